@@ -1,4 +1,5 @@
 #include "accessiblepopups.h"
+#include "appversion.h"
 #include "browserhost.h"
 #include "dialogservice.h"
 #include "formmain.h"
@@ -57,7 +58,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aurilo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Aurilo"));
-    QApplication::setApplicationVersion(QStringLiteral(AURILO_VERSION));
+    AppVersion::set(QStringLiteral(AURILO_FILE_VERSION), QStringLiteral(AURILO_VERSION_TEXT));
+    QApplication::setApplicationVersion(AppVersion::fileVersion());
     // The main window hides in the tray; closing a message box while it is
     // hidden must not end the program. Only ExitProgram does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -257,6 +257,8 @@ void FormMain::createControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(15000);
+    connect(Timer3, &QTimer::timeout, this, &FormMain::Timer3_Timer);
+    createAdControls();
 }
 
 SjCL::CatalogLists FormMain::catalogLists()
@@ -273,6 +275,7 @@ bool FormMain::Form_Load()
 {
     m_loadEnded = false;
     CheckExist();
+    createUpdateRequest();
     ModSl::IsOnline(); // the first answer is not used; the system may still be settling
     // The window's look is its own pictures; there is no skin to attach.
     if (!ModSl::IsOnline()) {

@@ -14,6 +14,7 @@
 
 class ButtonEx;
 class DownLoad;
+class HttpRequest;
 class ListBoxEx;
 class QLabel;
 class QLineEdit;
@@ -81,6 +82,21 @@ public:
     void UpdateSLing_AsyncReadProgress(int BytesRead, int bytesMax);
     void UpdateSLing_AsyncReadComplete(bool hasError, const QString &szPath);
 
+    // --- the program-update check (formmainupdate.cpp) ---
+    void Timer3_Timer();
+    void XMLSL_OnResponseStart(int Status, const QString &ContentType);
+    void XMLSL_OnResponseDataAvailable(const QByteArray &Data);
+    void XMLSL_OnResponseFinished();
+    void XMLSL_OnError(int ErrorNumber, const QString &ErrorDescription);
+
+    // --- the advertisements (formmainads.cpp) ---
+    void ADDOWNLOAD_AsyncReadProgress(int BytesRead, int bytesMax);
+    void ADDOWNLOAD_AsyncReadComplete(bool hasError, const QString &szPath);
+    // Reads the pop-up's section of ADConfig.dll and opens the pop-up.
+    void CallADClick();
+    // The text advertisements' rotation in the player's footer.
+    void Timer1_Timer();
+
     // Whether the start-up put the window in offline mode.
     bool isOffline() const { return m_offline; }
 
@@ -109,11 +125,11 @@ public:
     QString GameNameSL;
     QString zc1;
     QString zc2;
-    QString TOPADTIMERZC;
+    int TOPADTIMERZC = 0;
     QString TOPADURLZC;
-    QString HEADRTIMERZC;
+    int HEADRTIMERZC = 0;
     QString HEADRURLZC;
-    QString zcsjsj;
+    int zcsjsj = 0;
     QString 分类暂存;
 
     // --- controls ---
@@ -142,6 +158,9 @@ public:
     QLabel *JZSJ = nullptr; // "loading the lists" picture over the lists
     DownLoad *VerDown = nullptr;
     DownLoad *UpdateSLing = nullptr;
+    DownLoad *ADDOWNLOAD = nullptr;
+    // The program-update check's request; a new one for every check.
+    HttpRequest *XMLSL = nullptr;
     QTimer *Timer3 = nullptr;
     QTimer *Timer1 = nullptr;
 
@@ -166,6 +185,10 @@ protected:
 
 private:
     void xlMuneMenuClosed();
+    // Connects the update check's handlers to a new XMLSL.
+    void createUpdateRequest();
+    // Connects the advertisements' controls (formmainads.cpp).
+    void createAdControls();
     void createControls();
     void CheckExist();
     void EnterOfflineMode();
@@ -199,6 +222,10 @@ private:
     // Hidden while minimised (in the tray): minimised to the listener, even
     // once the window manager, withdrawing the icon, reports a normal state.
     bool m_hiddenMinimised = false;
+    // The update check: the body's announced size (0: not said) and the
+    // step of the progress cycle shown meanwhile.
+    qint64 m_updateContentLength = 0;
+    int m_updateCycle = 0;
     QPoint m_rightPress;       // where the right button went down, in global coordinates
     // Seeded once per run, so every run draws its own random list.
     QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
