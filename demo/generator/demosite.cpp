@@ -1,5 +1,6 @@
 #include "demosite.h"
 
+#include "ansicodec.h"
 #include "democatalog.h"
 #include "gifwriter.h"
 #include "speech.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -225,7 +227,266 @@ QString spokenText(const Resource &resource)
     return resource.title + u"。"_s + resource.flashSay;
 }
 
+// Where the program and its updater ask for the descriptor.
+const QString kDescriptorPaths[] = {u"soft/Update.txt"_s, u"soft/Update.html"_s};
+constexpr QLatin1StringView kSignatureSuffix(".minisig");
+constexpr QLatin1StringView kTrustedComment("trusted comment: ");
+constexpr QLatin1StringView kCommentProgram("Aurilo ");
+
+// The version becomes part of a file name and an address, so only plain
+// dotted numbers pass.
+bool isVersion(const QString &text)
+{
+    static const QRegularExpression pattern(u"^[0-9]+(\\.[0-9]+)*$"_s);
+    return pattern.match(text).hasMatch();
+}
+
+// An INI file as the site's Windows tools write it: "[section]" and
+// "key=value" lines in GBK, each ending in CR LF.
+struct IniSection
+{
+    QString name;
+    QList<std::pair<QString, QString>> values;
+};
+
+QByteArray iniFile(const QList<IniSection> &sections)
+{
+    QString text;
+    for (const IniSection &section : sections) {
+        text += u'[' + section.name + u"]\r\n"_s;
+        for (const auto &[key, value] : section.values)
+            text += key + u'=' + value + u"\r\n"_s;
+    }
+    return Ansi::encode(text);
+}
+
+struct TextAd
+{
+    QString name;  // the line under the player
+    QString title; // its page's heading
+    QString body;
+};
+
+QList<TextAd> textAds()
+{
+    return {
+        {u"欢迎来到Sonavel有声书，经典名著随时听"_s, u"欢迎来到Sonavel有声书"_s,
+         u"四大名著、诸子百家、唐诗宋词，都有人为您朗读。"_s},
+        {u"唐诗宋词天天听，名篇佳句伴您左右"_s, u"唐诗宋词天天听"_s,
+         u"每天一首诗词，听一听千年前的月色与江水。"_s},
+        {u"睡前故事陪孩子，成语寓言全收录"_s, u"睡前故事陪孩子"_s,
+         u"民间故事、成语故事、寓言童话，温和的声音陪孩子入睡。"_s},
+    };
+}
+
+QString adPage(int n)
+{
+    return u"ad/%1.html"_s.arg(n);
+}
+
+QByteArray adPageFile(const TextAd &ad)
+{
+    const QString body = u"<h1>"_s + html(ad.title) + u"</h1>\n<p>"_s + html(ad.body) +
+                         u"</p>\n<p><a href=\"/\">进入 Sonavel 有声读物</a></p>\n"_s
+                         u"</body>\n</html>\n"_s;
+    return pageHead(ad.title + u" - Sonavel 有声读物"_s) + body.toUtf8();
+}
+
+// The head advertisement: a banner-sized page.
+QByteArray headAdPage()
+{
+    const QString body = u"<h1>Sonavel 有声读物</h1>\n<p>好书不必看，用耳朵听。</p>\n"_s
+                         u"<p><a href=\"/\">进入首页</a></p>\n</body>\n</html>\n"_s;
+    return pageHead(u"Sonavel 有声读物"_s) + body.toUtf8();
+}
+
+// The pop-up shows this page in a window of about 250 x 180 pixels, so it
+// keeps to that size, without margins or scroll bars.
+QByteArray topAdPage()
+{
+    return uR"(<!DOCTYPE html>
+<html lang="zh-CN">
+<head>
+<meta charset="utf-8">
+<title>Sonavel 有声读物</title>
+<style>
+html,body{margin:0;padding:0;overflow:hidden}
+body{width:250px;height:180px;box-sizing:border-box;padding:14px 16px;
+font-family:sans-serif;color:#fff;background:#b5462f;
+background:linear-gradient(160deg,#c8553d 0%,#8c2f39 100%)}
+h1{margin:0 0 6px;font-size:20px}
+p{margin:0 0 10px;font-size:13px;line-height:1.45}
+a{display:inline-block;padding:5px 12px;border-radius:4px;background:#f2d0a4;
+color:#5a1e24;font-size:13px;font-weight:bold;text-decoration:none}
+</style>
+</head>
+<body>
+<h1>本周新上架</h1>
+<p>《西游记》全本朗读，每晚一回；<br>唐诗三百首，名家领读。</p>
+<a href="/" target="_blank">免费收听</a>
+</body>
+</html>
+)"_s.toUtf8();
+}
+
+bool writeAdvertising(const QDir &root, const QString &baseUrl, QString *error)
+{
+    if (!writeFile(root.filePath(u"ad1.txt"_s), adConfig(baseUrl), error) ||
+        !writeFile(root.filePath(u"ad/topad.html"_s), topAdPage(), error) ||
+        !writeFile(root.filePath(u"ad/head.html"_s), headAdPage(), error)) {
+        return false;
+    }
+    const QList<TextAd> ads = textAds();
+    for (int n = 1; n <= ads.size(); ++n) {
+        if (!writeFile(root.filePath(adPage(n)), adPageFile(ads.at(n - 1)), error))
+            return false;
+    }
+    return true;
+}
+
+// The copy keeps the original's permissions, so an executable stays one.
+bool copyFile(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = from + u": "_s + source.errorString();
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        *error = from + u": "_s + source.errorString();
+        return false;
+    }
+    if (!writeFile(to, bytes, error))
+        return false;
+    if (!QFile::setPermissions(to, source.permissions())) {
+        *error = u"cannot set the permissions of "_s + to;
+        return false;
+    }
+    return true;
+}
+
+// Removes what an earlier run offered: the descriptor (unless keepDescriptor)
+// and every offered program and signature but keepProgram's.
+bool removeOffers(const QDir &root, bool keepDescriptor, const QString &keepProgram, QString *error)
+{
+    QStringList stale;
+    if (!keepDescriptor) {
+        for (const QString &path : kDescriptorPaths)
+            stale.append(root.filePath(path));
+    }
+    const QDir soft(root.filePath(u"soft"_s));
+    for (const QString &name : soft.entryList({updateProgramName(u"*"_s)}, QDir::Files)) {
+        if (name != keepProgram && name != keepProgram + kSignatureSuffix)
+            stale.append(soft.filePath(name));
+    }
+    for (const QString &path : stale) {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            *error = u"cannot remove "_s + path;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+QString signedVersion(const QByteArray &signatureText)
+{
+    for (QByteArray line : signatureText.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.startsWith(kTrustedComment))
+            continue;
+        const QString comment = QString::fromUtf8(line.mid(kTrustedComment.size()));
+        if (!comment.startsWith(kCommentProgram))
+            return {};
+        const QString version = comment.mid(kCommentProgram.size());
+        return isVersion(version) ? version : QString();
+    }
+    return {};
+}
+
+std::optional<UpdateOffer> updateOffer(const QString &programPath, const QString &requestedVersion,
+                                       QString *error)
+{
+    if (!QFileInfo(programPath).isFile()) {
+        *error = programPath + u": no such file"_s;
+        return std::nullopt;
+    }
+    const QString signaturePath = programPath + kSignatureSuffix;
+    QFile signature(signaturePath);
+    if (!signature.open(QIODevice::ReadOnly)) {
+        *error = signaturePath + u": "_s + signature.errorString();
+        return std::nullopt;
+    }
+    // A signature file is four short lines; a bigger file is no signature.
+    constexpr qint64 kMaxSignatureBytes = 4096;
+    const QString version = signedVersion(signature.read(kMaxSignatureBytes));
+    if (version.isEmpty()) {
+        *error = signaturePath + u": no trusted comment \"Aurilo <version>\""_s;
+        return std::nullopt;
+    }
+    if (!requestedVersion.isEmpty() && requestedVersion != version) {
+        *error = u"version %1 was asked for, but the program is signed as version %2"_s.arg(
+            requestedVersion, version);
+        return std::nullopt;
+    }
+    return UpdateOffer{programPath, version};
+}
+
+QString updateProgramName(const QString &version)
+{
+    return u"Aurilo-"_s + version;
+}
+
+QByteArray updateDescriptor(const QString &baseUrl, const QString &version)
+{
+    return iniFile({{u"Main"_s,
+                     {{u"Version"_s, version},
+                      {u"Url"_s, trimmedBase(baseUrl) + u"/soft/"_s + updateProgramName(version)},
+                      {u"QzUpdate"_s, u"1"_s},
+                      {u"BeeName"_s, u"Aurilo"_s}}}});
+}
+
+QByteArray adConfig(const QString &baseUrl)
+{
+    const QString base = trimmedBase(baseUrl) + u'/';
+    // The pop-up opens three seconds after the configuration arrives; the
+    // head advertisement is listed as the site's tools list it.
+    QList<IniSection> sections = {
+        {u"TOPAD"_s, {{u"Timer"_s, u"3000"_s}, {u"url"_s, base + u"ad/topad.html"_s}}},
+        {u"headad"_s, {{u"Timer"_s, u"0"_s}, {u"url"_s, base + u"ad/head.html"_s}}},
+    };
+    const QList<TextAd> ads = textAds();
+    for (int n = 1; n <= ads.size(); ++n) {
+        sections.append({u"AD"_s + QString::number(n),
+                         {{u"ADNAME"_s, ads.at(n - 1).name}, {u"ADURL"_s, base + adPage(n)}}});
+    }
+    return iniFile(sections);
+}
+
+bool writeUpdate(const QString &dir, const QString &baseUrl, const UpdateOffer &update,
+                 QString *error)
+{
+    if (!isVersion(update.version)) {
+        *error = u"not a version: "_s + update.version;
+        return false;
+    }
+    const QDir root(dir);
+    const QString name = updateProgramName(update.version);
+    const QString program = root.filePath(u"soft/"_s + name);
+    if (!copyFile(update.programPath, program, error) ||
+        !copyFile(update.programPath + kSignatureSuffix, program + kSignatureSuffix, error)) {
+        return false;
+    }
+    const QByteArray descriptor = updateDescriptor(baseUrl, update.version);
+    for (const QString &path : kDescriptorPaths) {
+        if (!writeFile(root.filePath(path), descriptor, error))
+            return false;
+    }
+    return removeOffers(root, true, name, error);
+}
 
 bool writeSpeakingMovie(const QString &path, const QString &text, qint64 minBytes, QString *error)
 {
@@ -266,7 +527,8 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool writeSite(const QString &dir, const QString &baseUrl, int catalogVersion, QString *error)
+bool writeSite(const QString &dir, const QString &baseUrl, int catalogVersion, QString *error,
+               const std::optional<UpdateOffer> &update)
 {
     const QDir root(dir);
     const QList<Category> catalog = demoCatalog(baseUrl);
@@ -276,7 +538,12 @@ bool writeSite(const QString &dir, const QString &baseUrl, int catalogVersion, Q
         !writeFile(root.filePath(u"flashxmlfile/version.xml"_s),
                    versionFile(baseUrl, catalogVersion), error) ||
         !writeFile(root.filePath(u"index.html"_s), indexPage(catalog), error) ||
-        !writeFile(root.filePath(u"ImgLoading.gif"_s), loadingPicture(), error)) {
+        !writeFile(root.filePath(u"ImgLoading.gif"_s), loadingPicture(), error) ||
+        !writeAdvertising(root, baseUrl, error)) {
+        return false;
+    }
+    if (update ? !writeUpdate(dir, baseUrl, *update, error)
+               : !removeOffers(root, false, QString(), error)) {
         return false;
     }
     // All speech first: the voices run a few at a time.

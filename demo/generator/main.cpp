@@ -1,6 +1,7 @@
 // aurilo-demo-gen: writes the demo content site, just its catalog, or one speaking movie.
 //
 //   aurilo-demo-gen --out DIR [--base-url http://127.0.0.1:8765] [--catalog-version 1]
+//                   [--update-program FILE [--update-version 1.0.2]]
 //   aurilo-demo-gen --catalog-only FILE [--base-url ...]
 //   aurilo-demo-gen --swf FILE --text TEXT [--min-bytes N]   (one speaking movie, for benchmarks)
 
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,8 +51,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption minBytesOption(
         u"min-bytes"_s, u"Repeat the speech until the --swf file has at least <n> bytes."_s, u"n"_s,
         u"0"_s);
+    const QCommandLineOption updateOption(
+        u"update-program"_s,
+        u"With --out: offer <file> as the program update, signed by <file>.minisig, under "
+        "soft/ with the descriptor soft/Update.txt and soft/Update.html. The version is the one "
+        "the signature's trusted comment names (\"Aurilo <version>\"). Without this option the "
+        "site offers no update."_s,
+        u"file"_s);
+    const QCommandLineOption updateVersionOption(
+        u"update-version"_s,
+        u"The version the update must have, e.g. 1.0.2; refused when the signature's trusted "
+        "comment names another, since the program would not install it."_s,
+        u"text"_s);
     parser.addOptions({outOption, catalogOption, baseOption, versionOption, swfOption, textOption,
-                       minBytesOption});
+                       minBytesOption, updateOption, updateVersionOption});
     parser.process(app);
 
     if (!parser.isSet(outOption) && !parser.isSet(catalogOption) && !parser.isSet(swfOption))
@@ -74,13 +88,24 @@ int main(int argc, char *argv[])
         return fail(u"--swf needs --text TEXT to speak"_s);
 
     QString error;
+    std::optional<Demo::UpdateOffer> update;
+    if (parser.isSet(updateVersionOption) && !parser.isSet(updateOption))
+        return fail(u"--update-version needs --update-program FILE"_s);
+    if (parser.isSet(updateOption)) {
+        if (!parser.isSet(outOption))
+            return fail(u"--update-program needs --out DIR"_s);
+        update = Demo::updateOffer(parser.value(updateOption), parser.value(updateVersionOption),
+                                   &error);
+        if (!update)
+            return fail(error);
+    }
     if (parser.isSet(catalogOption) &&
         !Demo::writeFile(parser.value(catalogOption),
                          Demo::CatalogWriter::write(Demo::demoCatalog(baseUrl)), &error)) {
         return fail(error);
     }
     if (parser.isSet(outOption) &&
-        !Demo::writeSite(parser.value(outOption), baseUrl, version, &error)) {
+        !Demo::writeSite(parser.value(outOption), baseUrl, version, &error, update)) {
         return fail(error);
     }
     if (parser.isSet(swfOption) &&

@@ -38,13 +38,14 @@ const QByteArray kFaultPrefix = "/_fault/";
 HttpConnection::Fault faultNamed(QStringView name, bool *known)
 {
     using Fault = HttpConnection::Fault;
-    static const std::array<std::pair<QStringView, Fault>, 8> faults = {{
+    static const std::array<std::pair<QStringView, Fault>, 9> faults = {{
         {u"404", Fault::NotFound},
         {u"500", Fault::ServerError},
         {u"reset", Fault::Reset},
         {u"truncate", Fault::Truncate},
         {u"nolength", Fault::NoLength},
         {u"slow", Fault::Slow},
+        {u"slownolength", Fault::SlowNoLength},
         {u"stall", Fault::Stall},
         {u"redirect", Fault::Redirect},
     }};
@@ -76,6 +77,8 @@ const char *faultLabel(HttpConnection::Fault fault)
         return " fault=nolength";
     case Fault::Slow:
         return " fault=slow";
+    case Fault::SlowNoLength:
+        return " fault=slownolength";
     case Fault::Stall:
         return " fault=stall";
     case HttpConnection::Fault::Redirect:
@@ -315,7 +318,7 @@ void HttpConnection::sendFile(const Target &target, const QByteArray &ifModified
 
     QList<QByteArray> headers = {"Content-Type: " + HttpFormat::contentType(target.filePath),
                                  lastModified};
-    if (m_fault != Fault::NoLength)
+    if (m_fault != Fault::NoLength && m_fault != Fault::SlowNoLength)
         headers.append("Content-Length: " + QByteArray::number(size));
     writeHead(200, headers);
 
@@ -327,7 +330,7 @@ void HttpConnection::sendFile(const Target &target, const QByteArray &ifModified
         m_toSend = size;
     log(200, m_toSend);
 
-    if (m_fault == Fault::Slow && m_toSend > 0) {
+    if ((m_fault == Fault::Slow || m_fault == Fault::SlowNoLength) && m_toSend > 0) {
         m_state = State::Pacing;
         m_timer.setSingleShot(false);
         m_timer.start(kSlowIntervalMs);

@@ -43,6 +43,7 @@ public:
         Reset,
         Truncate,
         NoLength,
+        SlowNoLength, // the slow trickle without a Content-Length
         Slow,
         Stall,
         Redirect // 302 to the rest of the path

@@ -3,6 +3,7 @@
 #include "browserhost.h"
 #include "dialogservice.h"
 #include "formmain.h"
+#include "updateinstall.h"
 
 #include <QApplication>
 #include <QFile>
@@ -51,6 +52,9 @@ void installDialogScript()
 
 int main(int argc, char *argv[])
 {
+    // Before anything else can fail: a new version that never reaches its
+    // main window is rolled back on its third start.
+    UpdateInstall::countStart(UpdateInstall::currentExecutable(), argv);
     // The embedded browser's engine is set up before the application object.
     BrowserHost::registerSchemes();
     // Screen readers find the open pop-up menus from the application down.
@@ -66,8 +70,12 @@ int main(int argc, char *argv[])
     installDialogScript();
 
     auto *main = new FormMain;
-    if (!main->Form_Load())
+    if (!main->Form_Load()) {
+        // The listener declined the catalog download: the program worked.
+        UpdateInstall::startSucceeded(UpdateInstall::currentExecutable());
         return 0;
+    }
     main->show();
+    UpdateInstall::startSucceeded(UpdateInstall::currentExecutable());
     return app.exec();
 }

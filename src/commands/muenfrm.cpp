@@ -9,9 +9,11 @@
 #include "flashfrm.h"
 #include "formmain.h"
 #include "gamejsfrm.h"
+#include "gyquenda.h"
 #include "listboxex.h"
 #include "modsl.h"
 #include "quendasz.h"
+#include "quendaupdatefm.h"
 #include "sharing.h"
 #include "storeviews.h"
 
@@ -65,11 +67,14 @@ MuenFrm::MuenFrm(QWidget *parent) : QWidget(parent)
     CkJSSB = addItem(SbListMuen, QStringLiteral("CkJSSB"), QStringLiteral("查看介绍"),
                      &MuenFrm::CkJSSB_Click);
 
-    // The about, settings and update items join this menu with their windows.
     SzLan = addMenu(QStringLiteral("SzLan"), QStringLiteral("设置栏"));
     Jrzy = addItem(SzLan, QStringLiteral("Jrzy"), QStringLiteral("访问主页"), &MuenFrm::Jrzy_Click);
+    GyQuendaBeta = addItem(SzLan, QStringLiteral("GyQuendaBeta"), QStringLiteral("关于Aurilo"),
+                           &MuenFrm::GyQuendaBeta_Click);
     addSeparator(SzLan, QStringLiteral("sz11"));
     shezhi1 = addItem(SzLan, QStringLiteral("shezhi1"), QStringLiteral("设置"), &MuenFrm::shezhi1_Click);
+    JcUpdate = addItem(SzLan, QStringLiteral("JcUpdate"), QStringLiteral("在线升级"),
+                       &MuenFrm::JcUpdate_Click);
     addSeparator(SzLan, QStringLiteral("sz1"));
     OverQuenda = addItem(SzLan, QStringLiteral("OverQuenda"), QStringLiteral("退出"),
                          &MuenFrm::OverQuenda_Click);
@@ -299,9 +304,19 @@ void MuenFrm::Jrzy_Click()
     DesktopServices::openUrl(ContentServer::homePage(), DesktopServices::Show::Maximized);
 }
 
+void MuenFrm::GyQuendaBeta_Click()
+{
+    GyQuenda::get().showModeless();
+}
+
 void MuenFrm::shezhi1_Click()
 {
     QuendaSz::get().showModeless();
+}
+
+void MuenFrm::JcUpdate_Click()
+{
+    QuendaUpdateFm::get().showModeless();
 }
 
 void MuenFrm::OverQuenda_Click()

@@ -45,7 +45,9 @@ public:
     QAction *CkJSSB = nullptr;
     // SzLan items
     QAction *Jrzy = nullptr;
+    QAction *GyQuendaBeta = nullptr;
     QAction *shezhi1 = nullptr;
+    QAction *JcUpdate = nullptr;
     QAction *OverQuenda = nullptr;
     // TP items
     QAction *FrmQcShow = nullptr;
@@ -70,7 +72,9 @@ public:
     void CzLbSB_Click();
     void CkJSSB_Click();
     void Jrzy_Click();
+    void GyQuendaBeta_Click();
     void shezhi1_Click();
+    void JcUpdate_Click();
     void OverQuenda_Click();
     void FrmQcShow_Click();
     void Window1_Click();

@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,6 +168,12 @@ void FlashFrm::createControls()
     lblMsg = named(new QLabel(this), QStringLiteral("lblMsg"), QStringLiteral("广告"));
     lblMsg->setCursor(Qt::PointingHandCursor);
     lblMsg->setMinimumWidth(px(6000));
+    // The caption comes from the site: shown as text, never as markup that
+    // could draw pictures or links of its own.
+    lblMsg->setTextFormat(Qt::PlainText);
+    // A link like the share panel's: reached with Tab, opened with Enter or Space.
+    lblMsg->setFocusPolicy(Qt::TabFocus);
+    lblMsg->setAccessibleDescription(QStringLiteral("按回车键打开广告"));
     lblMsg->installEventFilter(this);
 }
 
@@ -332,8 +339,11 @@ void FlashFrm::GamePlayFF_Click()
 
 void FlashFrm::lblMsg_Click()
 {
-    if (FormMain *main = FormMain::existing(); main && !main->zc2.isEmpty())
-        DesktopServices::openUrl(QUrl::fromUserInput(main->zc2));
+    // zc2 is the site's: only a web address goes to the desktop's browser,
+    // never a path, a local file or a program.
+    FormMain *main = FormMain::existing();
+    if (main && DesktopServices::isWebAddress(main->zc2))
+        DesktopServices::openUrl(QUrl(main->zc2, QUrl::StrictMode), DesktopServices::Show::Normal);
 }
 
 void FlashFrm::createSharePanel()
@@ -430,6 +440,14 @@ bool FlashFrm::eventFilter(QObject *watched, QEvent *event)
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         lblMsg_Click();
         return true;
+    }
+    if (watched == lblMsg && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                                     key->key() == Qt::Key_Space)) {
+            lblMsg_Click();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

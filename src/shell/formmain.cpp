@@ -7,6 +7,7 @@
 #include "contentserver.h"
 #include "desktopservices.h"
 #include "dialogservice.h"
+#include "filereplace.h"
 #include "download.h"
 #include "flashfrm.h"
 #include "formclicksj.h"
@@ -303,10 +304,20 @@ bool FormMain::Form_Load()
     return true;
 }
 
+namespace {
+// The lock is the process's: forms built again in one process (tests) pass.
+SingleInstance *s_runningCopy = nullptr;
+} // namespace
+
+void FormMain::ReleaseSingleInstance()
+{
+    delete s_runningCopy;
+    s_runningCopy = nullptr;
+}
+
 void FormMain::CheckExist()
 {
-    // The lock is the process's: forms built again in one process (tests) pass.
-    static SingleInstance *instance = nullptr;
+    SingleInstance *&instance = s_runningCopy;
     if (instance)
         return;
     auto *candidate = new SingleInstance(QCoreApplication::applicationFilePath(), qApp);
@@ -397,26 +408,7 @@ namespace {
 QString versionTmp() { return ProgramFolder::file(QStringLiteral("VerTmp.Dll")); }
 QString versionNew() { return ProgramFolder::file(QStringLiteral("VerSionIng.Dll")); }
 
-// Puts the file at `from` in place of `to` in one step, so that a reader never
-// sees half a file and a failure leaves the old one. A temporary file on
-// another file system is first copied beside the target.
-bool replaceFile(const QString &from, const QString &to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
-    const QString beside = to + QStringLiteral(".new");
-    QFile::remove(beside);
-    if (!QFile::copy(from, beside))
-        return false;
-    if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(beside);
-        return false;
-    }
-    QFile::remove(from);
-    return true;
-}
+using FileReplace::replaceFile;
 
 } // namespace
 
@@ -470,7 +462,10 @@ void FormMain::VerDown_AsyncReadComplete(bool hasError, const QString &szPath)
     QuendaSz &settings = QuendaSz::get();
     settings.加载热键事件();
     settings.加载热键属性();
-    // The advertisements, which come next, arrive with their window.
+    // The advertisements of this run: an old configuration must not show
+    // while the new one is on its way, nor stay when the site has none.
+    QFile::remove(ProgramFolder::file(QStringLiteral("ADConfig.dll")));
+    ADDOWNLOAD->OpenUrl(ContentServer::url(QStringLiteral("/ad1.txt")).toString());
     reportMissingCatalog();
 }
 
@@ -544,7 +539,11 @@ void FormMain::Form_Unload()
 
 void FormMain::closeEvent(QCloseEvent *event)
 {
-    Form_Unload();
+    // The updater may keep the program running.
+    if (!ModSl::ExitProgram()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -97,6 +97,10 @@ public:
     // The text advertisements' rotation in the player's footer.
     void Timer1_Timer();
 
+    // Lets go of the lock that keeps a second copy of the program from
+    // running, for a new version about to start in this one's place.
+    static void ReleaseSingleInstance();
+
     // Whether the start-up put the window in offline mode.
     bool isOffline() const { return m_offline; }
 

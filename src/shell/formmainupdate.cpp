@@ -51,7 +51,8 @@ void FormMain::Timer3_Timer()
 void FormMain::XMLSL_OnResponseStart(int /*Status*/, const QString & /*ContentType*/)
 {
     bool ok = false;
-    const qint64 length = XMLSL->GetResponseHeader(QStringLiteral("Content-Length")).toLongLong(&ok);
+    const qint64 length =
+        XMLSL->GetResponseHeader(QStringLiteral("Content-Length")).toLongLong(&ok);
     m_updateContentLength = ok && length > 0 ? length : 0;
     m_updateCycle = 0;
 }

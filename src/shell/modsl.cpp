@@ -5,7 +5,9 @@
 #include "logging.h"
 #include "networkstate.h"
 #include "privateprofile.h"
+#include "quendaupdatefm.h"
 #include "tray.h"
+#include "wt.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -33,20 +35,32 @@ bool &endingAtOnce()
 void EndAtOnce()
 {
     endingAtOnce() = true;
+    wt::EndAll();
     QCoreApplication::exit(0);
 }
 
-void ExitProgram()
+bool ExitProgram()
 {
     // Closing the main window runs ExitProgram from its close handler; the
     // second call must not start the sequence again.
     static bool exiting = false;
     if (exiting)
-        return;
+        return true;
     exiting = true;
 
-    if (FormMain *main = FormMain::existing())
+    FormMain *main = FormMain::existing();
+    if (main)
         main->TP->Hide();
+    // The updater's question comes before any window goes, so that a no
+    // leaves every window as it was.
+    if (QuendaUpdateFm *updater = QuendaUpdateFm::existing();
+        updater && updater->isOpen() && !updater->queryUnload()) {
+        qCInfo(lcShell) << "shutdown cancelled in the updater";
+        if (main)
+            main->TP->Show();
+        exiting = false;
+        return false;
+    }
 
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QString &name : ShutdownOrder()) {
@@ -57,11 +71,14 @@ void ExitProgram()
             }
         }
     }
-    // Every window the program closes is closed by now.
+    // Every window the program closes is closed by now; a handler waiting
+    // under them lets go.
+    wt::EndAll();
     QCoreApplication::exit(0);
     // A test may build the windows again.
     exiting = false;
     endingAtOnce() = false;
+    return true;
 }
 
 bool IsOnline()

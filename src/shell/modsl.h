@@ -7,8 +7,10 @@
 namespace ModSl {
 
 // The one way the program ends normally: removes the tray icon, then closes
-// the program's windows in their fixed order and ends the event loop.
-void ExitProgram();
+// the program's windows in their fixed order and ends the event loop. An open
+// updater asks first whether to leave it; a no cancels the whole shutdown
+// before any window closed (the tray icon comes back) and returns false.
+bool ExitProgram();
 
 // Ends the program at once: the event loop exits as soon as control returns
 // to it, and an ExitProgram under way closes no further window.

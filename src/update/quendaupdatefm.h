@@ -2,8 +2,10 @@
 
 #include "singleform.h"
 
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class DownLoad;
@@ -30,9 +32,26 @@ public:
     // Shows the window in front; a window that is not open starts over.
     void showModeless();
 
+    // Whether the window is open (shown and not closed since).
+    bool isOpen() const;
+
     // Asks "您要退出升级程序吗？"; true when the listener lets it close.
-    // Every close asks; a yes holds for the close that follows.
+    // Every close of an open window asks; a yes holds for the close that
+    // follows.
     bool queryUnload();
+
+    // How the program ends once the new version has started: at once,
+    // without the shutdown procedure. Tests put their own in; an empty one
+    // restores that.
+    using Ender = std::function<void()>;
+    static void setEnder(Ender end);
+
+    // The program file that an installed update replaces: the running
+    // executable's name in the program folder.
+    static QString executablePath();
+
+    // The log's lines, oldest first.
+    QStringList logLines() const;
 
     // --- handlers ---
     void Form_Load();
@@ -69,6 +88,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Waits with the windows responsive; false when the window was closed or
+    // opened anew meanwhile, and the handler that waited must stop.
+    bool waitAlive(int milliseconds, int generation);
+    void signatureArrived(bool hasError, const QString &szPath);
+    // Why the downloaded program may not run, or "" when it may.
+    QString checkSignature(const QString &programFile, const QString &signaturePath);
+    void install(const QString &program);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

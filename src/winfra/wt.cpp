@@ -50,6 +50,17 @@ public:
 
     bool signalled() const { return m_signalled; }
 
+    // Signals every timer a wait holds now.
+    static void signalAll()
+    {
+        for (const std::weak_ptr<NamedTimer> &held : std::as_const(registry())) {
+            if (std::shared_ptr<NamedTimer> timer = held.lock()) {
+                timer->m_timer.stop();
+                timer->m_signalled = true;
+            }
+        }
+    }
+
 private:
     explicit NamedTimer(const QString &name) : m_name(name)
     {
@@ -122,6 +133,11 @@ void wt::Wait(const int &MilliSeconds)
         state->timer.reset();
         throw WaitError(std::string("[clsWaitableTimer.Wait] ") + e.what());
     }
+}
+
+void wt::EndAll()
+{
+    NamedTimer::signalAll();
 }
 
 QString wt::timerName(const QTime &now)

@@ -49,6 +49,11 @@ public:
     void Wait(int &MilliSeconds);
     void Wait(const int &MilliSeconds);
 
+    // Ends every wait in progress as soon as control returns to it, as if
+    // its time had passed; the program's end calls it, so that no handler
+    // keeps the process waiting. Later waits wait as usual.
+    static void EndAll();
+
     // The timer name for a wait started at local time now.
     static QString timerName(const QTime &now);
 

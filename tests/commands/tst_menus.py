@@ -7,6 +7,7 @@ its caption, its items' captions and their press actions; an item chosen
 through its press action, or with the keyboard, runs its command.
 """
 
+import os
 import subprocess
 import unittest
 
@@ -15,7 +16,7 @@ import aurilo_e2e as e
 GAME_LIST = ["开始收听" + " " * 11, "添加收藏", "查看介绍", "分享给好友"]
 FAVOURITES = ["开始收听", "移除收藏", "清空收藏", "查看介绍"]
 RANDOM = ["开始收听", "添加收藏", "分享", "重载列表", "查看介绍"]
-SETTINGS = ["访问主页", "设置", "退出"]
+SETTINGS = ["访问主页", "关于Aurilo", "设置", "在线升级", "退出"]
 TRAY = ["显示", "隐藏", "退出"]
 
 COPIED = "0|OK|复制信息成功，请通过Ctrl + V键复制给您的好友！ => OK"
@@ -103,9 +104,23 @@ class TestMenus(unittest.TestCase):
         self.choose(e.wait_menu(self.app, "托盘选项"), "显示", TRAY)
         main = e.wait_window(self.app, "Aurilo")
 
-        # The settings bar's menu, under its button: "设置" shows the settings
-        # window, "退出" ends the program.
+        # The settings bar's menu, under its button: "关于Aurilo" shows the
+        # about window, "设置" the settings window, "退出" ends the program.
         button = e.wait_find(main, "push button", "设置栏")
+        e.press_button(e.centre(button), 1)
+        e.release_button(1)
+        self.choose(e.wait_menu(self.app, "设置栏"), "关于Aurilo", SETTINGS)
+        about = e.wait_window(self.app, "关于Aurilo")
+        # A label is read by its text; its description says what it is.
+        version = e.wait_find(about, "label", "Aurilobeta" + os.environ["AURILO_VERSION_TEXT"])
+        self.assertEqual(version.description, "版本")
+        # The two links to the home page, reachable with the keyboard.
+        for link in ("官方网站", self.site.url + "/"):
+            self.assertTrue(e.wait_find(about, "label", link).getState().contains(
+                e.atspi().STATE_FOCUSABLE), link)
+        e.press(e.wait_find(about, "push button", "确定"))
+        e.wait_for(lambda: not e.window(self.app, "关于Aurilo"), "the about window to hide")
+
         e.press_button(e.centre(button), 1)
         e.release_button(1)
         self.choose(e.wait_menu(self.app, "设置栏"), "设置", SETTINGS)

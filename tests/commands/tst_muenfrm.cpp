@@ -4,15 +4,18 @@
 #include "formtestmain.h"
 
 #include "clipboardservice.h"
+#include "desktopservices.h"
 #include "dialogrecorder.h"
 #include "favoritemodule.h"
 #include "flashfrm.h"
 #include "formmain.h"
 #include "gamejsfrm.h"
+#include "gyquenda.h"
 #include "listboxex.h"
 #include "muenfrm.h"
 #include "programfolder.h"
 #include "quendasz.h"
+#include "quendaupdatefm.h"
 #include "storeviews.h"
 
 #include <QAccessible>
@@ -114,8 +117,11 @@ private slots:
         delete GameJsFrm::existing();
         delete MuenFrm::existing();
         delete QuendaSz::existing();
+        delete GyQuenda::existing();
+        delete QuendaUpdateFm::existing();
         delete FlashFrm::existing();
         Clipboard::setWriter({});
+        DesktopServices::setOpener({});
         ProgramFolder::setPath(QString());
         m_folder.reset();
     }
@@ -138,7 +144,8 @@ private slots:
                                                "fg=-", "FxSbPlGame=分享", "CzLbSB=重载列表",
                                                "CkJSSB=查看介绍"};
         QTest::newRow("settings") << "SzLan" << "设置栏"
-                                  << QStringList{"Jrzy=访问主页", "sz11=-", "shezhi1=设置", "sz1=-",
+                                  << QStringList{"Jrzy=访问主页", "GyQuendaBeta=关于Aurilo", "sz11=-",
+                                                 "shezhi1=设置", "JcUpdate=在线升级", "sz1=-",
                                                  "OverQuenda=退出"};
         QTest::newRow("tray") << "TP" << "托盘选项"
                               << QStringList{"FrmQcShow=显示", "Window1=隐藏", "UnloadEndFrm=退出"};
@@ -359,6 +366,61 @@ private slots:
             dialogs.texts(),
             QStringList{u"《民间故事-白蛇传》已经成功添加至收藏列表！请到收藏列表中查看！"_qs});
         QCOMPARE(storedNames(), QStringList{u"民间故事|白蛇传"_qs});
+    }
+
+    // The settings bar's items that open a window show it modeless, in front.
+    void settingsMenuShowsItsWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("about") << "GyQuendaBeta" << "GyQuenda";
+        QTest::newRow("settings") << "shezhi1" << "QuendaSz";
+        QTest::newRow("update") << "JcUpdate" << "QuendaUpdateFm";
+    }
+
+    void settingsMenuShowsItsWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        // The updater reads the site's descriptor: a port where nothing
+        // listens keeps it on this machine and quick to fail.
+        QFile ini(m_folder->filePath(u"Server.ini"_qs));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Server]\r\nBaseUrl=http://127.0.0.1:9\r\n");
+        ini.close();
+        DialogRecorder dialogs;
+        QAction *action = menus().SzLan->findChild<QAction *>(item);
+        QVERIFY(action);
+        action->trigger();
+        QWidget *shown = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == window)
+                shown = top;
+        }
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->isModal());
+        if (item == u"GyQuendaBeta")
+            QCOMPARE(GyQuenda::existing(), shown);
+        if (item == u"JcUpdate")
+            QCOMPARE(QuendaUpdateFm::existing(), shown);
+        // Shown again after it was put away, the same window comes back.
+        shown->hide();
+        action->trigger();
+        QVERIFY(shown->isVisible());
+        QVERIFY(dialogs.requests().isEmpty());
+    }
+
+    void homePageOpensMaximised()
+    {
+        QList<QPair<QUrl, DesktopServices::Show>> opened;
+        DesktopServices::setOpener([&opened](const QUrl &url, DesktopServices::Show show) {
+            opened.append({url, show});
+        });
+        menus().Jrzy->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).first, QUrl(u"http://127.0.0.1:8765/"_qs));
+        QCOMPARE(opened.at(0).second, DesktopServices::Show::Maximized);
     }
 
     void detailsShowModeless()

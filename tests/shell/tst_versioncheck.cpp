@@ -14,6 +14,7 @@
 #include "programfolder.h"
 #include "quendasz.h"
 #include "quotes.h"
+#include "testfiles.h"
 #include "textnumber.h"
 
 #include <QDir>
@@ -25,14 +26,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QByteArray versionXml(const QString &version, const QString &updateUrl)
 {

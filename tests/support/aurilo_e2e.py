@@ -128,7 +128,9 @@ def atspi():
 class DemoSite:
     """The generated demo site, served by aurilo-httpd on a free port."""
 
-    def __init__(self):
+    def __init__(self, update_program=None):
+        """update_program: a signed program (with its ".minisig" beside it)
+        that the site offers as the new version."""
         self.root = tempfile.mkdtemp(prefix="aurilo-site-")
         self.log = tempfile.TemporaryFile(mode="w", prefix="aurilo-httpd-")
         self.server = subprocess.Popen(
@@ -139,8 +141,10 @@ class DemoSite:
         if not match:
             raise RuntimeError("aurilo-httpd did not start: " + line)
         self.url = "http://127.0.0.1:" + match.group(1)
-        subprocess.run([os.environ["AURILO_DEMO_GEN"], "--out", self.root, "--base-url", self.url],
-                       check=True, stdout=subprocess.DEVNULL, timeout=600)
+        command = [os.environ["AURILO_DEMO_GEN"], "--out", self.root, "--base-url", self.url]
+        if update_program:
+            command += ["--update-program", update_program]
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, timeout=600)
 
     def close(self):
         self.server.terminate()

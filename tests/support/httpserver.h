@@ -14,7 +14,7 @@
 // The project's static HTTP server (aurilo-httpd, named by AURILO_HTTPD) run
 // as a child process on a free loopback port, serving a folder. Its fault
 // modes are reached with paths "/_fault/<mode>/<path>" (404, 500, reset,
-// truncate, nolength, slow, stall). Its request log is kept, so a test can
+// truncate, nolength, slow, slownolength, stall, redirect). Its request log is kept, so a test can
 // see what the server was asked and what it answered.
 class HttpServer
 {

@@ -205,6 +205,28 @@ private slots:
         QVERIFY(!timer);
         QVERIFY2(clock.elapsed() >= 60 - 3, qPrintable(QString::number(clock.elapsed())));
     }
+
+    // The program's end lets every wait go, nested ones included; a wait
+    // started afterwards waits its time.
+    void endAllEndsTheWaitsInProgress()
+    {
+        bool late = false;
+        QTimer::singleShot(30000, [&] { late = true; });
+        bool innerEnded = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [] { wt::EndAll(); });
+            wt().Wait(40000);
+            innerEnded = true;
+        });
+        wt().Wait(50000);
+        QVERIFY(innerEnded);
+        QVERIFY(!late);
+
+        bool fired = false;
+        QTimer::singleShot(10, [&] { fired = true; });
+        wt().Wait(200);
+        QVERIFY(fired);
+    }
 };
 
 QTEST_MAIN(TestWt)
