@@ -23,8 +23,9 @@ packages=(
     libx11-6 libxtst6 x11-xkb-utils
     # tests: a window manager that draws frames and minimises windows
     openbox
-    # tests and the benchmark: signed update files, made by minisign itself
-    minisign
+    # tests and the benchmark: signed update files, made by minisign itself;
+    # what the start guard asks of the system before the program starts
+    minisign strace
     # tests: the accessibility tree through AT-SPI, on buses of the tests' own
     python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin
     # the demo site's speaking resources; a sound server for the playback test

@@ -26,10 +26,23 @@ CONFIG = [
     "减少音量=0",
     "禁音=0",
 ]
+# The "volume up" hot key on Ctrl+Alt+F10 (virtual key 121, mask 1 Alt + 2 Ctrl).
+HOT_KEY = [
+    "[RKHotKey]",
+    "HK1Text=Ctrl + Alt + F10",
+    "HK1KeyCode=121",
+    "HK1ModKeyCode=3",
+]
 
 
 def write_config(program, update_check):
-    text = "\r\n".join(CONFIG) % (1 if update_check else 0) + "\r\n"
+    """The settings; with the update check the old version also holds a hot
+    key, which the new one takes over."""
+    lines = list(CONFIG)
+    if update_check:
+        lines[lines.index("增加音量=0")] = "增加音量=1"
+        lines += HOT_KEY
+    text = "\r\n".join(lines) % (1 if update_check else 0) + "\r\n"
     with open(program.file("Config.dll"), "wb") as config:
         config.write(text.encode("gbk"))
 
@@ -151,8 +164,9 @@ class TestUpdate(unittest.TestCase):
         self.assertEqual(os.path.realpath("/proc/%d/cwd" % new.pid), os.path.realpath(program.folder))
         self.assertTrue(filecmp.cmp(program.file("update/Aurilo.previous"), old_copy, shallow=False))
 
-        # It got going: the main window, without the old one's lock in its
-        # way, and with the listener's favourite.
+        # It got going: the main window, without the old one's lock or hot
+        # key in its way (either would have said so), and with the
+        # listener's favourite.
         new_app = e.application(new)
         main = e.wait_window(new_app, "Aurilo")
         e.wait_for(lambda: not os.path.exists(program.file("update/Aurilo.starts")),
@@ -174,6 +188,7 @@ class TestUpdate(unittest.TestCase):
         e.wait_find(about, "label", "Aurilobeta" + signed_version(self.update))
         self.assertEqual([d for d in program.dialogs() if d != question], [])
         self.assertNotIn("Aurilo已经在运行咯", "".join(program.dialogs()))
+        self.assertNotIn("热键冲突", "".join(program.dialogs()))
 
 
 if __name__ == "__main__":
