@@ -7,8 +7,8 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
-    # build
-    g++ cmake ninja-build pkg-config
+    # build; the format the sources keep
+    g++ cmake ninja-build pkg-config clang-format-14
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
     qt6-webengine-dev libqt6webenginecore6-bin
     libgl-dev libxkbcommon-dev libxcb1-dev libxcb-xtest0-dev libpulse-dev
@@ -26,6 +26,8 @@ packages=(
     # tests and the benchmark: signed update files, made by minisign itself;
     # what the start guard asks of the system before the program starts
     minisign strace
+    # fuzzing the parsers (scripts/fuzz.sh): clang with libFuzzer
+    clang-14 libfuzzer-14-dev
     # tests: the accessibility tree through AT-SPI, on buses of the tests' own
     python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin
     # the demo site's speaking resources; a sound server for the playback test
@@ -58,7 +60,12 @@ if [[ ! -f "$top/node_modules/.package-lock.json" ||
 fi
 
 build_type=${AURILO_BUILD_TYPE:-RelWithDebInfo}
+# AURILO_CMAKE_OPTIONS: more -D options for the build (the test command turns
+# warnings into errors with it); given, they are applied to an existing build.
+read -r -a options <<< "${AURILO_CMAKE_OPTIONS:-}"
 if [[ ! -f "$top/build/build.ninja" ]]; then
-    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}"
+elif ((${#options[@]})); then
+    cmake -S "$top" -B "$top/build" "${options[@]}" >/dev/null
 fi
 cmake --build "$top/build" --parallel "$(nproc)"

@@ -5,7 +5,10 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$top/scripts/setup.sh"
+# The tests' build keeps the house rules: no warning, and the sources in the
+# project's format.
+AURILO_CMAKE_OPTIONS="-DAURILO_WERROR=ON" bash "$top/scripts/setup.sh"
+bash "$top/scripts/check-format.sh"
 
 # A display of our own, so the tests never touch the user's desktop, and a
 # sound server of our own whose only output is a null sink: the playback test

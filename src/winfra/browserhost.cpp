@@ -2,6 +2,7 @@
 
 #include "hostpage.h"
 #include "logging.h"
+#include "platform.h"
 #include "playerschemehandler.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ void BrowserHost::registerSchemes()
     registered = true;
     PlayerSchemeHandler::registerScheme();
     addChromiumFlags();
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (Platform::runningAsAdministrator() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The engine shares its OpenGL context with the widgets' and asks for this
     // before the application object exists.

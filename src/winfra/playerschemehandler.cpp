@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -73,7 +74,19 @@ QString PlayerSchemeHandler::ruffleFolder()
 {
     if (!ruffleFolderOverride().isEmpty())
         return ruffleFolderOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ruffle"));
+    // AURILO_INSTALLED_RUFFLE_DIR: where "cmake --install" puts Ruffle.
+    return firstRuffleFolder(
+        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ruffle")),
+         QStringLiteral(AURILO_INSTALLED_RUFFLE_DIR)});
+}
+
+QString PlayerSchemeHandler::firstRuffleFolder(const QStringList &candidates)
+{
+    for (const QString &folder : candidates) {
+        if (QFileInfo(QDir(folder), QLatin1String(kRuffleScript)).isFile())
+            return folder;
+    }
+    return candidates.value(0);
 }
 
 void PlayerSchemeHandler::setRuffleFolder(const QString &folder)

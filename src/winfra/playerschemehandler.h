@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
@@ -12,7 +13,8 @@ class QWebEngineProfile;
 // one origin so that the player page may read every part of it:
 //   aurilo://app/player/<file>   the player page (Qt resources, ":/player/")
 //   aurilo://app/ruffle/<file>   Ruffle's files (the "ruffle" folder beside
-//                                the executable, copied there by the build)
+//                                the executable, copied there by the build,
+//                                or the installed data folder)
 //   aurilo://app/movie/<n>.swf   movie bytes the browser host fetched, from memory
 class PlayerSchemeHandler : public QWebEngineUrlSchemeHandler
 {
@@ -27,10 +29,19 @@ public:
     // The handler installed on the profile, installing one on first use.
     static PlayerSchemeHandler *forProfile(QWebEngineProfile *profile);
 
-    // Folder of Ruffle's files; by default "ruffle" beside the executable.
-    // An empty folder returns to the default (tests point it at the build's).
+    // Ruffle's main script, the file the player page loads.
+    static constexpr char kRuffleScript[] = "ruffle.js";
+
+    // Folder of Ruffle's files: "ruffle" beside the executable (the portable
+    // layout), else the installed data folder; the set folder when there is
+    // one. An empty folder returns to the default (tests point it at the build's).
     static QString ruffleFolder();
     static void setRuffleFolder(const QString &folder);
+
+    // The first of the candidate folders that holds Ruffle's main script; the
+    // first candidate when none does, so that a missing Ruffle is reported
+    // where the portable layout expects it.
+    static QString firstRuffleFolder(const QStringList &candidates);
 
     // Address of the player page that plays the movie at movieUrl; base is
     // the folder the movie's own relative addresses resolve against.

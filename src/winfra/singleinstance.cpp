@@ -1,13 +1,12 @@
 #include "singleinstance.h"
 
 #include "logging.h"
+#include "platform.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
 
 namespace {
 constexpr char kActivate[] = "activate\n";
@@ -18,7 +17,7 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     // Per user, so two people on one machine each get their copy.
-    m_serverName = QStringLiteral("aurilo-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    m_serverName = QStringLiteral("aurilo-%1-%2").arg(Platform::userKey()).arg(QString::fromLatin1(hash));
     m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_serverName + QStringLiteral(".lock")));
     // A lock left by a killed copy is taken over at once (QLockFile checks
     // whether its process still lives); never time it out while it lives.

@@ -1,0 +1,68 @@
+# Installs the build into a fresh folder and checks its layout:
+#   cmake -DBUILD=<build> -DPREFIX=<scratch folder> -DRUFFLE=<build's Ruffle folder>
+#         -DFILE_VERSION=<program's file version> -P check_install.cmake
+# Only the program (bin/Aurilo) and Ruffle (share/aurilo/ruffle) may be
+# installed; the scratch folder is removed afterwards, pass or fail.
+foreach(var BUILD PREFIX RUFFLE FILE_VERSION)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
+    endif()
+endforeach()
+
+set(problems "")
+macro(problem text)
+    list(APPEND problems "${text}")
+endmacro()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    file(REMOVE_RECURSE "${PREFIX}")
+    message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+
+# The program, executable, and the main program rather than the demo update
+# (which is also called Aurilo): its file version is in it as UTF-16 text.
+set(program "${PREFIX}/bin/Aurilo")
+if(NOT EXISTS "${program}")
+    problem("bin/Aurilo is not installed")
+else()
+    execute_process(COMMAND test -x "${program}" RESULT_VARIABLE not_executable)
+    if(NOT not_executable EQUAL 0)
+        problem("bin/Aurilo is not executable")
+    endif()
+    string(REPLACE "." "\\." version_pattern "${FILE_VERSION}")
+    file(STRINGS "${program}" versions ENCODING UTF-16LE REGEX "^${version_pattern}$")
+    if(NOT versions)
+        problem("bin/Aurilo is not the program of file version ${FILE_VERSION}")
+    endif()
+endif()
+
+# Ruffle: its main script, the one the player page loads, and every file the
+# build put beside the executable.
+if(NOT EXISTS "${PREFIX}/share/aurilo/ruffle/ruffle.js")
+    problem("share/aurilo/ruffle/ruffle.js is not installed")
+endif()
+file(GLOB_RECURSE ruffle_files LIST_DIRECTORIES false RELATIVE "${RUFFLE}" "${RUFFLE}/*")
+foreach(file IN LISTS ruffle_files)
+    if(NOT EXISTS "${PREFIX}/share/aurilo/ruffle/${file}")
+        problem("share/aurilo/ruffle/${file} is not installed")
+    endif()
+endforeach()
+
+# Nothing else: no demo server or generator, no test, no benchmark, no update.
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+foreach(file IN LISTS installed)
+    if(NOT file STREQUAL "bin/Aurilo" AND NOT file MATCHES "^share/aurilo/ruffle/")
+        problem("${file} should not be installed")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE "${PREFIX}")
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "The installed layout is wrong:\n  ${text}")
+endif()
+list(LENGTH installed count)
+message(STATUS "Installed layout is right (${count} files)")
