@@ -7,7 +7,7 @@
 #include "catalogfile.h"
 #include "catalogwriter.h"
 #include "programfolder.h"
-#include "sjcl.h"
+#include "cataloglists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "buttonex.h"
 
 #include "buttoncode.h"
-#include "logging.h"
+#include "controlslogging.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

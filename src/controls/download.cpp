@@ -1,6 +1,6 @@
 #include "download.h"
 
-#include "logging.h"
+#include "controlslogging.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "httprequest.h"
 
-#include "logging.h"
+#include "controlslogging.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

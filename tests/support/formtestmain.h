@@ -2,6 +2,7 @@
 
 #include "accessiblepopups.h"
 #include "browserhost.h"
+#include "messagebox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
         AccessiblePopups::install();                                                               \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        MessageBox::install();                                                                     \
         QTEST_DISABLE_KEYPAD_NAVIGATION                                                            \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,0 +1,3 @@
+#include "updatelogging.h"
+
+Q_LOGGING_CATEGORY(lcUpdate, "aurilo.update", QtInfoMsg)

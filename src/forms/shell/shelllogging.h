@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The shell's messages: start-up, the catalog download, the advertisements, shutdown.
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
