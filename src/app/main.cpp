@@ -1,38 +1,7 @@
-#include "accessiblepopups.h"
-#include "appversion.h"
-#include "browserhost.h"
-#include "formmain.h"
-#include "messagebox.h"
-#include "updateinstall.h"
-
-#include <QApplication>
+#include "program.h"
 
 int main(int argc, char *argv[])
 {
-    // Before anything else can fail: a new version that never reaches its
-    // main window is rolled back on its third start.
-    UpdateInstall::countStart(UpdateInstall::currentExecutable(), argv);
-    // The embedded browser's engine is set up before the application object.
-    BrowserHost::registerSchemes();
-    // Screen readers find the open pop-up menus from the application down.
-    AccessiblePopups::install();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Aurilo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Aurilo"));
-    AppVersion::set(QStringLiteral(AURILO_FILE_VERSION), QStringLiteral(AURILO_VERSION_TEXT));
-    QApplication::setApplicationVersion(AppVersion::fileVersion());
-    // The main window hides in the tray; closing a message box while it is
-    // hidden must not end the program. Only ExitProgram does.
-    QApplication::setQuitOnLastWindowClosed(false);
-    MessageBox::install();
-
-    auto *main = new FormMain;
-    if (!main->Form_Load()) {
-        // The listener declined the catalog download: the program worked.
-        UpdateInstall::startSucceeded(UpdateInstall::currentExecutable());
-        return 0;
-    }
-    main->show();
-    UpdateInstall::startSucceeded(UpdateInstall::currentExecutable());
-    return app.exec();
+    return Program::run(argc, argv,
+                        {QStringLiteral(AURILO_FILE_VERSION), QStringLiteral(AURILO_VERSION_TEXT)});
 }

@@ -56,8 +56,10 @@ public:
 
     void doAction(const QString &actionName) override
     {
+        // The click runs from the event loop: it may show a message box, and
+        // the screen reader that pressed the button waits for this call.
         if (actionName == pressAction())
-            button()->click();
+            QMetaObject::invokeMethod(button(), &ButtonEx::click, Qt::QueuedConnection);
         else
             QAccessibleWidget::doAction(actionName);
     }

@@ -26,6 +26,25 @@ QMessageBox::Icon toQt(Dialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// What a screen reader reads with the box for its icon, which a listener who
+// cannot see it would miss: an error, a question, a warning, a notice.
+QString iconDescription(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Stop:
+        return QStringLiteral("错误");
+    case Dialogs::Icon::Question:
+        return QStringLiteral("询问");
+    case Dialogs::Icon::Warning:
+        return QStringLiteral("警告");
+    case Dialogs::Icon::Information:
+        return QStringLiteral("信息");
+    case Dialogs::Icon::None:
+        break;
+    }
+    return QString();
+}
+
 Dialogs::Answer exec(const Dialogs::Request &request)
 {
     const QString caption = request.title.isEmpty() ? QStringLiteral("Aurilo") : request.title;
@@ -35,6 +54,7 @@ Dialogs::Answer exec(const Dialogs::Request &request)
                     qobject_cast<QWidget *>(request.parent));
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setAccessibleName(caption);
+    box.setAccessibleDescription(iconDescription(request.icon));
     if (yesNo) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));

@@ -479,6 +479,9 @@ private slots:
         QVERIFY(actions);
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         actions->doAction(QAccessibleActionInterface::pressAction());
+        // The click comes once the press has returned: it may show a message box.
+        QVERIFY(f.events.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QCOMPARE(f.events,
                  QStringList(clicks, QStringLiteral("click look %1").arg(enabled ? 0 : 3)));
     }

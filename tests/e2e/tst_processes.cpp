@@ -28,7 +28,8 @@ public:
     {
         if (!m_dir.isValid())
             qFatal("no temporary folder");
-        const QString source = qEnvironmentVariable("AURILO_BIN");
+        // The program with its message boxes answered from a script.
+        const QString source = QStringLiteral(AURILO_SCRIPTED_PROGRAM);
         if (!QFile::copy(source, program()))
             qFatal("cannot copy %s", qPrintable(source));
         QFile catalog(m_dir.filePath(QStringLiteral("LDsend.Dll")));

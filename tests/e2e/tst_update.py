@@ -161,6 +161,7 @@ class TestUpdate(unittest.TestCase):
                           "the new version to run")
         new = Started(pids[0])
         self.addCleanup(new.stop)
+        program.watch(new.pid)
         self.assertEqual(os.path.realpath("/proc/%d/cwd" % new.pid), os.path.realpath(program.folder))
         self.assertTrue(filecmp.cmp(program.file("update/Aurilo.previous"), old_copy, shallow=False))
 

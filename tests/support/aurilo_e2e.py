@@ -24,11 +24,17 @@ import time
 # soon as what they look for is there.
 TIMEOUT = 60
 
+# What runs at every look of every wait, before the condition is asked:
+# the programs' message boxes are answered there (MessageBoxes).
+_pollers = []
+
 
 def wait_for(condition, what, timeout=TIMEOUT, interval=0.1):
     """Polls condition() until it gives a true value and returns that value."""
     deadline = time.monotonic() + timeout
     while True:
+        for poll in list(_pollers):
+            poll()
         value = condition()
         if value:
             return value
@@ -166,6 +172,7 @@ class Program:
             ini.write(b"[Server]\r\nBaseUrl=" + site.url.encode() + b"\r\n")
         self.environment = environment or {}
         self.process = None
+        self.boxes = None
 
     def file(self, name):
         return os.path.join(self.folder, name)
@@ -176,30 +183,34 @@ class Program:
 
     def start(self, answers=()):
         """Starts the program; its message boxes get these answers in order
-        ("Yes", "No", "OK") and are logged."""
-        with open(self.file("answers.txt"), "w") as script:
-            script.write("".join(answer + "\n" for answer in answers))
-        if os.path.exists(self.file("answers.txt.log")):
-            os.unlink(self.file("answers.txt.log"))
+        ("Yes", "No", "OK") and are logged (see MessageBoxes)."""
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         # Given the address outright, Qt's bridge announces itself before it
         # listens to itself and stays off; it asks the session bus instead.
         env.pop("AT_SPI_BUS_ADDRESS", None)
-        env["AURILO_DIALOG_SCRIPT"] = self.file("answers.txt")
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.update(self.environment)
         # A session of its own: when the program ends, the test waits until
         # every process it started (the browser's) has ended too.
         self.process = subprocess.Popen([self.file("Aurilo")], env=env, start_new_session=True)
+        self.stop_answering()
+        self.boxes = MessageBoxes(answers)
+        self.boxes.watch(self.process.pid)
+        _pollers.append(self.boxes.poll)
+
+    def watch(self, pid):
+        """Answers the message boxes of another process too (a program this
+        one started in its place), into the same log."""
+        self.boxes.watch(pid)
+
+    def stop_answering(self):
+        if self.boxes is not None and self.boxes.poll in _pollers:
+            _pollers.remove(self.boxes.poll)
 
     def dialogs(self):
         """The message boxes shown since the start, "icon|buttons|text => answer"."""
-        try:
-            with open(self.file("answers.txt.log"), encoding="utf-8") as log:
-                return [line for line in log.read().split("\n") if line]
-        except FileNotFoundError:
-            return []
+        return list(self.boxes.log) if self.boxes is not None else []
 
     def wait_dialog(self, line):
         wait_for(lambda: line in self.dialogs(), "the message " + line)
@@ -219,6 +230,7 @@ class Program:
 
     def close(self):
         self.stop()
+        self.stop_answering()
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
@@ -369,6 +381,85 @@ def press(node):
             action.doAction(i)
             return
     raise AssertionError("%r has no press action" % name_of(node))
+
+
+# --- message boxes -------------------------------------------------------------
+
+# A message box's icon style, by the description a screen reader reads with it.
+ICON_STYLES = {"": 0, "错误": 16, "询问": 32, "警告": 48, "信息": 64}
+YES, NO, OK = "是(Y)", "否(N)", "确定"
+
+
+class MessageBoxes:
+    """Answers the message boxes of the watched processes as a listener
+    would, through the accessibility tree: a box is an "alert" whose name is
+    its caption, with the message as a label, its icon style as its
+    description and its buttons below. Answers are used in order ("Yes",
+    "No", "OK"); past the last one, a question is answered No and a message
+    OK. Each box answered is logged as "icon|buttons|text => answer".
+
+    A message box is modal: the program waits in it until it is answered, so
+    a box is never missed between two looks."""
+
+    def __init__(self, answers):
+        self.answers = list(answers)
+        self.log = []
+        self.pids = []
+        self.apps = {}
+
+    def watch(self, pid):
+        self.pids.append(pid)
+
+    def _application(self, pid):
+        if pid not in self.apps:
+            for app in children(atspi().Registry.getDesktop(0)):
+                try:
+                    if app.get_process_id() == pid:
+                        self.apps[pid] = app
+                        break
+                except Exception:
+                    continue
+        return self.apps.get(pid)
+
+    def poll(self):
+        for pid in self.pids:
+            if not os.path.exists("/proc/%d" % pid):
+                continue
+            app = self._application(pid)
+            if app is None:
+                continue
+            for node in children(app):
+                if role_of(node) == "alert" and is_showing(node):
+                    self._answer(node)
+
+    def _answer(self, box):
+        texts = [name_of(node) for node in children(box) if role_of(node) == "label" and name_of(node)]
+        buttons = {}
+        for panel in children(box):
+            for node in [panel] + children(panel):
+                if role_of(node) == "push button":
+                    buttons[name_of(node)] = node
+        if not texts or not buttons:
+            return  # still being built: looked at again at the next poll
+        yes_no = YES in buttons
+        wanted = self.answers.pop(0) if self.answers else ("No" if yes_no else "OK")
+        if yes_no:
+            answer = "Yes" if wanted.lower() == "yes" else "No"
+            button = buttons[YES if answer == "Yes" else NO]
+        else:
+            answer = "OK"
+            button = buttons[OK]
+        try:
+            description = box.description or ""
+        except Exception:
+            description = ""
+        icon = ICON_STYLES.get(description, description)
+        self.log.append("%s|%s|%s => %s" % (icon, "YesNo" if yes_no else "OK", texts[0], answer))
+        press(button)
+        # Gone before the next look, so that one box is answered once.
+        deadline = time.monotonic() + TIMEOUT
+        while is_showing(box) and time.monotonic() < deadline:
+            time.sleep(0.05)
 
 
 # --- real X input and window queries ------------------------------------------

@@ -4,9 +4,18 @@
 #include "browserhost.h"
 #include "messagebox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Chooses a menu item as a click does and runs its command, which the menus
+// run from the event loop once the choice is over.
+inline void choose(QAction *item)
+{
+    item->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 // main() of the tests that build the program's windows, set up as the
 // program's own: the player window holds the embedded browser, whose engine

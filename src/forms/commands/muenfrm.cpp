@@ -119,10 +119,12 @@ QAction *MuenFrm::addItem(QMenu *menu, const QString &objectName, const QString 
     QAction *action = menu->addAction(caption);
     action->setObjectName(objectName);
     // Chosen by a click or a key, the menu has already closed; chosen through
-    // the item's accessible press action, it closes here, before the command
-    // runs (which may show a message box).
+    // the item's accessible press action, it closes here. The command runs
+    // from the event loop once the choice is over: it may show a message box,
+    // and a screen reader that pressed the item must have its answer before
+    // that box waits for the listener's.
     connect(action, &QAction::triggered, menu, &QMenu::hide);
-    connect(action, &QAction::triggered, this, command);
+    connect(action, &QAction::triggered, this, command, Qt::QueuedConnection);
     return action;
 }
 

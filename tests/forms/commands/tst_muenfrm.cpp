@@ -343,7 +343,7 @@ private slots:
     }
 
     // Chosen through its press action, an item closes its menu and runs its
-    // command, as a click does.
+    // command, as a click does, once the press has returned.
     void pressActionRunsTheCommand()
     {
         select(u"民间故事"_qs, u"白蛇传"_qs);
@@ -362,7 +362,9 @@ private slots:
         QVERIFY(add);
         add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(!popup->isVisible());
-        QCOMPARE(
+        // The press has its answer before the command's message box waits.
+        QVERIFY(dialogs.texts().isEmpty());
+        QTRY_COMPARE(
             dialogs.texts(),
             QStringList{u"《民间故事-白蛇传》已经成功添加至收藏列表！请到收藏列表中查看！"_qs});
         QCOMPARE(storedNames(), QStringList{u"民间故事|白蛇传"_qs});
@@ -391,7 +393,7 @@ private slots:
         DialogRecorder dialogs;
         QAction *action = menus().SzLan->findChild<QAction *>(item);
         QVERIFY(action);
-        action->trigger();
+        choose(action);
         QWidget *shown = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->objectName() == window)
@@ -406,7 +408,7 @@ private slots:
             QCOMPARE(QuendaUpdateFm::existing(), shown);
         // Shown again after it was put away, the same window comes back.
         shown->hide();
-        action->trigger();
+        choose(action);
         QVERIFY(shown->isVisible());
         QVERIFY(dialogs.requests().isEmpty());
     }
@@ -417,7 +419,7 @@ private slots:
         DesktopServices::setOpener([&opened](const QUrl &url, DesktopServices::Show show) {
             opened.append({url, show});
         });
-        menus().Jrzy->trigger();
+        choose(menus().Jrzy);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).first, QUrl(u"http://127.0.0.1:8765/"_qs));
         QCOMPARE(opened.at(0).second, DesktopServices::Show::Maximized);
@@ -427,7 +429,7 @@ private slots:
     {
         for (QAction *item : {menus().Ckjs, menus().ckscjs, menus().CkJSSB}) {
             GameJsFrm::get().hide();
-            item->trigger();
+            choose(item);
             QVERIFY(GameJsFrm::get().isVisible());
             QVERIFY(!GameJsFrm::get().isModal());
         }

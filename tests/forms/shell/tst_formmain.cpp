@@ -252,7 +252,7 @@ private slots:
         if (away == u"ZuiXH")
             QTest::mouseClick(m_main->ZuiXH, Qt::LeftButton);
         else if (away == u"隐藏")
-            menus.Window1->trigger();
+            choose(menus.Window1);
         else
             m_main->setWindowState(Qt::WindowMinimized);
         QCOMPARE(m_main->WindowState(), 1);
@@ -262,7 +262,7 @@ private slots:
         if (back == u"TP_Click")
             emit m_main->TP->Click();
         else if (back == u"显示")
-            menus.FrmQcShow->trigger();
+            choose(menus.FrmQcShow);
         else
             m_main->setWindowState(Qt::WindowNoState);
         QVERIFY(m_main->isVisible());
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(!player->isVisible());
         QCOMPARE(m_main->WindowState(), 1);
 
-        MuenFrm::get().FrmQcShow->trigger();
+        choose(MuenFrm::get().FrmQcShow);
         QVERIFY(m_main->isVisible());
         QVERIFY(player->isVisible());
         QCOMPARE(m_main->WindowState(), 0);
@@ -346,22 +346,22 @@ private slots:
 
         // "显示" on a window that is hidden but not minimised does nothing.
         m_main->hide();
-        menus.FrmQcShow->trigger();
+        choose(menus.FrmQcShow);
         QVERIFY(!m_main->isVisible());
         m_main->show();
 
-        menus.Window1->trigger(); // normal: minimise and hide
+        choose(menus.Window1); // normal: minimise and hide
         QVERIFY(!m_main->isVisible());
         QCOMPARE(m_main->WindowState(), 1);
-        menus.Window1->trigger(); // minimised: nothing
+        choose(menus.Window1); // minimised: nothing
         QVERIFY(!m_main->isVisible());
-        menus.FrmQcShow->trigger(); // minimised: back to normal
+        choose(menus.FrmQcShow); // minimised: back to normal
         QVERIFY(m_main->isVisible());
         QCOMPARE(m_main->WindowState(), 0);
 
         // The program ends with the settings window, before the main window
         // is closed: it goes with the process.
-        menus.UnloadEndFrm->trigger();
+        choose(menus.UnloadEndFrm);
         QVERIFY(!m_main->TP->isShown());
     }
 
@@ -380,7 +380,7 @@ private slots:
         m_main->show();
         QTest::mouseClick(m_main->FkButton, Qt::LeftButton);
         QTest::mouseClick(m_main->GfZyLjLabel, Qt::LeftButton);
-        MuenFrm::get().Jrzy->trigger();
+        choose(MuenFrm::get().Jrzy);
         DesktopServices::setOpener({});
         QCOMPARE(opened, QList<QUrl>(3, QUrl(QStringLiteral("http://127.0.0.1:9999/"))));
     }
