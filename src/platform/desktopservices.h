@@ -17,12 +17,6 @@ using Opener = std::function<void(const QUrl &url, Show show)>;
 // request is a hint the desktop may ignore.
 void openUrl(const QUrl &url, Show show = Show::Normal);
 
-// Whether a text from the network names a web page the desktop's browser may
-// be given: an absolute http or https address with a host, as written (no
-// guessing as a browser's address bar does, which would turn a path into a
-// local file).
-bool isWebAddress(const QString &text);
-
 // Replaces the real opener (tests); an empty opener restores it.
 void setOpener(Opener opener);
 

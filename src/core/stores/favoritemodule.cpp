@@ -1,5 +1,6 @@
 #include "favoritemodule.h"
 
+#include "dialogservice.h"
 #include "recordstore.h"
 
 namespace FavoriteModule {
@@ -42,6 +43,37 @@ bool AddFavorite(const FavoriteRecord &record)
 bool DeleteFavorite(const QString &name)
 {
     return store().remove(name);
+}
+
+void AddToFavorites(const FavoriteRecord &record, const QString &duplicateMessage, QObject *parent)
+{
+    bool found = false;
+    FavoriteExists(record.name, found);
+    if (found) {
+        Dialogs::show(duplicateMessage, Dialogs::Buttons::Ok, Dialogs::Icon::Stop, parent);
+        return;
+    }
+    if (AddFavorite(record)) {
+        Dialogs::show(QStringLiteral("《") + record.style + u'-' + record.name.trimmed() +
+                          QStringLiteral("》已经成功添加至收藏列表！请到收藏列表中查看！"),
+                      Dialogs::Buttons::Ok, Dialogs::Icon::Question, parent);
+    } else {
+        Dialogs::show(QStringLiteral("添加至收藏失败！"), Dialogs::Buttons::Ok, Dialogs::Icon::None,
+                      parent);
+    }
+}
+
+Cleared ClearFavorites()
+{
+    switch (store().clear()) {
+    case RecordStore::Cleared::Done:
+        return Cleared::Done;
+    case RecordStore::Cleared::Missing:
+        return Cleared::Missing;
+    case RecordStore::Cleared::Failed:
+        break;
+    }
+    return Cleared::Failed;
 }
 
 bool ReadFavorites(QList<FavoriteRecord> &records)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 // The favourites: the file Favorite.mdb in the program folder, table Favorite.
 // Every operation opens the file, does its work and closes it again. Failures
 // come back as false; nothing is shown to the user except when an unreadable
@@ -28,6 +30,26 @@ bool AddFavorite(const FavoriteRecord &record);
 // Deletes the favourites with this name (the same rule as FavoriteExists).
 // False, and a logged warning, when the file cannot be changed.
 bool DeleteFavorite(const QString &name);
+// The add command of the menus and of the player window: a favourite of the
+// record's name (trailing blanks disregarded) is refused with
+// duplicateMessage (stop icon), which the two commands word differently;
+// otherwise the record is added, and the listener hears
+// "《style-name》已经成功添加至收藏列表！请到收藏列表中查看！" (question icon, the
+// name trimmed) or "添加至收藏失败！". parent: the window the messages belong to.
+void AddToFavorites(const FavoriteRecord &record, const QString &duplicateMessage,
+                    QObject *parent = nullptr);
+
+// What clearing the favourites came to.
+enum class Cleared
+{
+    Done,    // the file is gone; a new one is made when needed
+    Missing, // there was no file
+    Failed   // the file is still there
+};
+// Deletes the favourites' file, and the journal a crash may have left beside
+// it (played back into a new file, it would bring old rows back).
+Cleared ClearFavorites();
+
 // Every favourite in the order added. False when there is none or on failure;
 // `records` is then left as it was.
 bool ReadFavorites(QList<FavoriteRecord> &records);

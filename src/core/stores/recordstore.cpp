@@ -340,6 +340,20 @@ bool RecordStore::remove(const QString &name)
     return true;
 }
 
+RecordStore::Cleared RecordStore::clear()
+{
+    const QString path = databaseFile();
+    if (!QFile::exists(path))
+        return Cleared::Missing;
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (QFile::exists(path)) {
+        qCWarning(lcStores) << "cannot delete" << path;
+        return Cleared::Failed;
+    }
+    return Cleared::Done;
+}
+
 bool RecordStore::read(QList<FavoriteRecord> &records)
 {
     Connection connection(databaseFile());

@@ -39,6 +39,16 @@ public:
     bool add(const FavoriteRecord &record);
     // Deletes the rows with this name by the rule of exists(); false on failure.
     bool remove(const QString &name);
+    // Deletes the database file and the journal a crash may have left beside
+    // it, which belongs to the old file and must not be played back into a
+    // new one.
+    enum class Cleared
+    {
+        Done,
+        Missing,
+        Failed
+    };
+    Cleared clear();
     // Every row in insertion order; false when there is none (`records` then
     // untouched) or on failure.
     bool read(QList<FavoriteRecord> &records);

@@ -141,23 +141,6 @@ FormMain::SelectedEntry FormMain::FindSelectedEntry(const ListBoxEx *list) const
     return selected;
 }
 
-void FormMain::fillSelection(const CatalogEntry &entry, const QString &category)
-{
-    MuenFrm &menus = MuenFrm::get();
-    menus.GmStyle = category;
-    menus.GmFid = entry.fid;
-    menus.GmFlash_FFa = entry.flash_fangfa;
-    menus.GmFlashSay = entry.flashsay;
-    menus.GmFlashUrl = entry.flashurl;
-    menus.GmPageUrl = entry.pageurl;
-    menus.GmId = entry.id;
-    menus.GmImage = entry.litpic;
-    menus.GmKeyBoard = entry.keyboard;
-    menus.GmName = entry.title;
-    menus.GmSize = entry.filesize;
-    menus.GmZtid = entry.ztid;
-}
-
 void FormMain::ShowEntryDetails()
 {
     if (m_list2Kind == List2Kind::History) {
@@ -172,7 +155,7 @@ void FormMain::ShowEntryDetails()
     GameNameSL = e.title;
     ShowDetails({e.title, selected.category, e.filesize, e.flashsay, e.flash_fangfa, e.pageurl,
                  e.litpic});
-    fillSelection(e, selected.category);
+    MuenFrm::get().select(e, selected.category);
     MeWgd::RecordHistory();
 }
 
@@ -182,7 +165,7 @@ void FormMain::ShowRandomEntryDetails()
     const CatalogEntry &e = selected.entry;
     FlashUrlLsSL = e.flashurl;
     GameNameSL = e.title;
-    fillSelection(e, selected.category);
+    MuenFrm::get().select(e, selected.category);
     ShowDetails({e.title, selected.category, e.filesize, e.flashsay, e.flash_fangfa, e.pageurl,
                  e.litpic});
 }
@@ -307,32 +290,10 @@ void FormMain::List2DbClick()
     player.Flash1->Navigate(FlashUrlLsSL);
     if (historyRow) {
         // What plays is the history record itself, not a catalog position.
-        const FavoriteRecord &record = MeWgd::history().at(row);
-        player.QuendaStyle = record.style.trimmed();
-        player.QuendaId = record.id;
-        player.QuendaFid = record.fid;
-        player.QuendaName = record.name;
-        player.QuendaImage = record.image;
-        player.QuendaSize = record.size;
-        player.QuendaFlash_FFa = record.flash_ffa;
-        player.QuendaFlashUrl = record.flashurl;
-        player.QuendaPageUrl = record.pageurl;
-        player.QuendaFlashSay = record.flashsay;
-        player.QuendaKeyBoard = record.keyword;
+        player.play(MeWgd::history().at(row), NowPlayingRecord::PageUrl::Take);
     } else if (!fromHistory) {
         const SelectedEntry selected = FindSelectedEntry(List2);
-        const CatalogEntry &e = selected.entry;
-        player.QuendaStyle = selected.category;
-        player.QuendaId = e.id;
-        player.QuendaFid = e.fid;
-        player.QuendaName = e.title;
-        player.QuendaImage = e.litpic;
-        player.QuendaSize = e.filesize;
-        player.QuendaFlash_FFa = e.flash_fangfa;
-        player.QuendaFlashUrl = e.flashurl;
-        player.QuendaPageUrl = e.pageurl;
-        player.QuendaFlashSay = e.flashsay;
-        player.QuendaKeyBoard = e.keyboard;
+        player.play(selected.entry, selected.category);
     }
     if (player.Picture1->isVisible())
         player.Picture1->hide();

@@ -5,7 +5,6 @@
 #include "desktopservices.h"
 #include "dialogservice.h"
 #include "favoritemodule.h"
-#include "favoriterecord.h"
 #include "flashfrm.h"
 #include "formmain.h"
 #include "gamejsfrm.h"
@@ -17,7 +16,6 @@
 #include "sharing.h"
 #include "storeviews.h"
 
-#include <QFile>
 #include <QMenu>
 #include <QScreen>
 
@@ -142,38 +140,15 @@ void MuenFrm::BeginGame_Click()
 
 void MuenFrm::Tjsc_Click()
 {
-    const QString name = GmName.trimmed();
-    const QString style = GmStyle.trimmed();
     // Nothing selected yet: there is nothing to keep.
-    if (name.isEmpty() && GmFlashUrl.trimmed().isEmpty())
+    if (GmName.trimmed().isEmpty() && GmFlashUrl.trimmed().isEmpty())
         return;
     // The name is stored trimmed, so it is looked for trimmed: a name with
     // leading blanks must not slip past the test and be stored twice.
-    bool found = false;
-    FavoriteModule::FavoriteExists(name, found);
-    if (found) {
-        Dialogs::show(QStringLiteral("该游戏已经存在于收藏列表了，请勿重复添加！"), Dialogs::Buttons::Ok,
-                      Dialogs::Icon::Stop);
-        return;
-    }
-    FavoriteRecord record;
-    record.image = GmImage;
-    record.flashurl = GmFlashUrl;
-    record.flash_ffa = GmFlash_FFa;
-    record.flashsay = GmFlashSay;
-    record.name = name;
-    record.fid = GmFid;
-    record.id = GmId;
-    record.keyword = GmKeyBoard;
-    record.size = GmSize;
-    record.style = style;
-    if (FavoriteModule::AddFavorite(record)) {
-        Dialogs::show(QStringLiteral("《") + style + u'-' + name +
-                          QStringLiteral("》已经成功添加至收藏列表！请到收藏列表中查看！"),
-                      Dialogs::Buttons::Ok, Dialogs::Icon::Question);
-    } else {
-        Dialogs::show(QStringLiteral("添加至收藏失败！"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
-    }
+    FavoriteRecord record = toRecord();
+    record.name = GmName.trimmed();
+    FavoriteModule::AddToFavorites(record,
+                                   QStringLiteral("该游戏已经存在于收藏列表了，请勿重复添加！"));
 }
 
 void MuenFrm::Ckjs_Click()
@@ -244,18 +219,15 @@ void MuenFrm::DelScList_Click()
     if (main.List4->ListIndex() < 0)
         return;
     main.List4->Clear();
-    const QString file = FavoriteModule::databaseFile();
-    if (!QFile::exists(file)) {
+    switch (FavoriteModule::ClearFavorites()) {
+    case FavoriteModule::Cleared::Missing:
         Dialogs::show(QStringLiteral("收藏列表文件不存在，无需删除！"));
         return;
-    }
-    QFile::remove(file);
-    // A journal left by a crash belongs to the old file; it must not be
-    // played back into the new one.
-    QFile::remove(file + QStringLiteral("-journal"));
-    if (QFile::exists(file)) {
+    case FavoriteModule::Cleared::Failed:
         Dialogs::show(QStringLiteral("清空失败！"));
         return;
+    case FavoriteModule::Cleared::Done:
+        break;
     }
     Dialogs::show(QStringLiteral("清空成功！"));
     FavoriteModule::CreateFavoriteDb();

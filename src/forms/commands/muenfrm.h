@@ -1,18 +1,19 @@
 #pragma once
 
+#include "resourcerecords.h"
 #include "singleform.h"
 
 #include <QList>
 #include <QWidget>
 
-#include <cstdint>
 
 class QAction;
 class QMenu;
 
 // The menu window: never shown, it owns the program's pop-up menus and the
-// commands behind them, and holds the selection record of the lists.
-class MuenFrm : public QWidget, public SingleForm<MuenFrm>
+// commands behind them, and is the selection record of the lists (its Gm
+// fields).
+class MuenFrm : public QWidget, public SingleForm<MuenFrm>, public SelectionRecord
 {
     Q_OBJECT
 
@@ -79,22 +80,6 @@ public:
     void FrmQcShow_Click();
     void Window1_Click();
     void UnloadEndFrm_Click();
-
-    // --- the selection record: the resource last selected in a list ---
-    std::int16_t GmId = 0;
-    std::int16_t GmFid = 0;
-    QString GmName;
-    QString GmImage;
-    QString GmSize;
-    QString GmFlash_FFa;
-    QString GmFlashUrl;
-    QString GmPageUrl;
-    QString GmFlashSay;
-    QString GmOnclick;
-    QString GmKeyBoard;
-    QString GmZtid;
-    QString GmDelGameName;
-    QString GmStyle;
 
 private:
     QMenu *addMenu(const QString &objectName, const QString &caption);

@@ -6,12 +6,12 @@
 #include "desktopservices.h"
 #include "dialogservice.h"
 #include "favoritemodule.h"
-#include "favoriterecord.h"
 #include "formmain.h"
 #include "framewatch.h"
 #include "frmxf.h"
 #include "linklabels.h"
 #include "sharing.h"
+#include "webaddress.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -269,32 +269,8 @@ void FlashFrm::addPlayingToFavorites()
                       this);
         return;
     }
-    bool found = false;
-    FavoriteModule::FavoriteExists(QuendaName, found);
-    if (found) {
-        Dialogs::show(QStringLiteral("该资源已经存在于收藏列表了，请勿重复添加！"), Dialogs::Buttons::Ok,
-                      Dialogs::Icon::Stop, this);
-        return;
-    }
-    FavoriteRecord record;
-    record.style = QuendaStyle.trimmed();
-    record.id = QuendaId;
-    record.fid = QuendaFid;
-    record.name = QuendaName;
-    record.image = QuendaImage;
-    record.size = QuendaSize;
-    record.flash_ffa = QuendaFlash_FFa;
-    record.flashurl = QuendaFlashUrl;
-    record.pageurl = QuendaPageUrl;
-    record.flashsay = QuendaFlashSay;
-    record.keyword = QuendaKeyBoard;
-    if (FavoriteModule::AddFavorite(record)) {
-        Dialogs::show(QStringLiteral("《") + record.style + u'-' + QuendaName.trimmed() +
-                          QStringLiteral("》已经成功添加至收藏列表！请到收藏列表中查看！"),
-                      Dialogs::Buttons::Ok, Dialogs::Icon::Question, this);
-    } else {
-        Dialogs::show(QStringLiteral("添加至收藏失败！"), Dialogs::Buttons::Ok, Dialogs::Icon::None, this);
-    }
+    FavoriteModule::AddToFavorites(
+        toRecord(), QStringLiteral("该资源已经存在于收藏列表了，请勿重复添加！"), this);
 }
 
 void FlashFrm::FlashFXYX_Click()
@@ -316,7 +292,7 @@ void FlashFrm::lblMsg_Click()
     // zc2 is the site's: only a web address goes to the desktop's browser,
     // never a path, a local file or a program.
     FormMain *main = FormMain::existing();
-    if (main && DesktopServices::isWebAddress(main->zc2))
+    if (main && WebAddress::isWebAddress(main->zc2))
         DesktopServices::openUrl(QUrl(main->zc2, QUrl::StrictMode), DesktopServices::Show::Normal);
 }
 

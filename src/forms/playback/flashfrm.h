@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flashfrmlayout.h"
+#include "resourcerecords.h"
 #include "singleform.h"
 
 #include <QColor>
@@ -8,7 +9,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <cstdint>
 
 class BrowserHost;
 class ButtonEx;
@@ -20,8 +20,9 @@ class QProgressBar;
 
 // The player window: the embedded browser Flash1 in which a resource plays,
 // the loading cover with its progress, the description strip and the footer
-// advertisement line. It docks to the main window's right edge.
-class FlashFrm : public QWidget, public SingleForm<FlashFrm>
+// advertisement line. It docks to the main window's right edge, and is the
+// now-playing record (its Quenda fields).
+class FlashFrm : public QWidget, public SingleForm<FlashFrm>, public NowPlayingRecord
 {
     Q_OBJECT
 
@@ -58,19 +59,6 @@ public:
     // Shows a transfer's progress on the loading cover: the caption and the
     // percentage, the bar on a 0..100 scale. Used for the catalog download too.
     void showProgress(const QString &caption, double percent);
-
-    // --- the now-playing record ---
-    std::int16_t QuendaId = 0;
-    std::int16_t QuendaFid = 0;
-    QString QuendaName;
-    QString QuendaImage;
-    QString QuendaSize;
-    QString QuendaFlash_FFa;
-    QString QuendaFlashUrl;
-    QString QuendaPageUrl;
-    QString QuendaFlashSay;
-    QString QuendaKeyBoard;
-    QString QuendaStyle;
 
     // --- controls ---
     QLabel *HeadrImg = nullptr;

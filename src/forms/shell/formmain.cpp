@@ -3,16 +3,13 @@
 #include "browserhost.h"
 #include "buttoncode.h"
 #include "buttonex.h"
-#include "catalogfile.h"
 #include "contentserver.h"
 #include "desktopservices.h"
 #include "dialogservice.h"
-#include "filereplace.h"
 #include "download.h"
 #include "flashfrm.h"
 #include "formclicksj.h"
 #include "frmxf.h"
-#include "gameversiondb.h"
 #include "listboxex.h"
 #include "shelllogging.h"
 #include "modsl.h"
@@ -28,17 +25,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QTimer>
-#include <QWindow>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -372,164 +364,6 @@ void FormMain::右边窗体()
     // Config.dll.
     if (QuendaSz::get().开启启动->isChecked())
         GameFrmButton_OnMouseDown();
-}
-
-void FormMain::loadCatalog()
-{
-    SjCL::LoadCatalog(catalogLists());
-    m_categoryRow = List1->ListIndex();
-    m_list2Kind = List2Kind::Category;
-    // Random items point into the catalog they were drawn from.
-    ListSB->Clear();
-    m_randomLines = {};
-}
-
-void FormMain::BeginDQsL()
-{
-    if (ProgramFolder::exists(SjCL::dataCacheFileName())) {
-        loadCatalog();
-    } else {
-        const auto answer = Dialogs::show(
-            QStringLiteral("本地的数据缓存文件不存在，需要重新到服务器上面下载数据缓存文件，"
-                           "这个等待的时间可能较长，是否继续？"),
-            Dialogs::Buttons::YesNo, Dialogs::Icon::None, this);
-        if (answer != Dialogs::Answer::Yes) {
-            m_loadEnded = true;
-            ModSl::ExitProgram();
-            return;
-        }
-        BeginSJlistSJ();
-    }
-    VerDown->OpenUrl(ContentServer::url(QStringLiteral("/flashxmlfile/version.xml")).toString());
-}
-
-namespace {
-
-QString versionTmp() { return ProgramFolder::file(QStringLiteral("VerTmp.Dll")); }
-QString versionNew() { return ProgramFolder::file(QStringLiteral("VerSionIng.Dll")); }
-
-using FileReplace::replaceFile;
-
-} // namespace
-
-void FormMain::BeginSJlistSJ()
-{
-    // The catalog comes from the address in the version file just downloaded
-    // when there is one, else from that of the catalog held.
-    const QString versionFile = QFileInfo::exists(versionNew()) ? versionNew() : versionTmp();
-    if (!QFileInfo::exists(versionFile))
-        return;
-    const QString url = GameVerSionDb::ReadXmlValue(versionFile, QStringLiteral("/root/data/updateurl"));
-    UpdateSLing->OpenUrl(url);
-    JZSJ->show();
-    JZSJ->raise();
-    setTabsBusy(true);
-}
-
-void FormMain::setTabsBusy(bool busy)
-{
-    for (ButtonEx *tab : {YxList, ScList, SbpLAY}) {
-        tab->setValue(!busy && tab == YxList);
-        tab->setEnabled(!busy && !m_offline);
-    }
-}
-
-void FormMain::VerDown_AsyncReadComplete(bool hasError, const QString &szPath)
-{
-    if (!hasError) {
-        const QString newVersion = ProgramFolder::path() + QStringLiteral("/VerSionIng.Dll");
-        QFile::remove(versionNew());
-        if (!replaceFile(szPath, newVersion)) {
-            qCWarning(lcShell) << "cannot keep the version file" << newVersion;
-            QFile::remove(szPath);
-        } else if (!ProgramFolder::exists(SjCL::dataCacheFileName())) {
-            // No catalog at all: fetch it whatever the versions say.
-            BeginSJlistSJ();
-        } else if (!ProgramFolder::exists(QStringLiteral("VerTmp.Dll"))) {
-            // A catalog of unknown version: take it as the current one.
-            QFile::copy(newVersion, ProgramFolder::path() + QStringLiteral("/VerTmp.Dll"));
-            QFile::remove(newVersion);
-        } else if (GameVerSionDb::VersionsDiffer(newVersion, QStringLiteral("/root/data/version"),
-                                                 versionTmp(), QStringLiteral("/root/data/version"))) {
-            // VerTmp.Dll takes the new version only once the new catalog is
-            // installed, so a failed download is tried again at the next start.
-            BeginSJlistSJ();
-        } else {
-            replaceFile(newVersion, versionTmp());
-        }
-    }
-    // The settings may have changed on disk since the start.
-    QuendaSz &settings = QuendaSz::get();
-    settings.加载热键事件();
-    settings.加载热键属性();
-    // The advertisements of this run: an old configuration must not show
-    // while the new one is on its way, nor stay when the site has none.
-    QFile::remove(ProgramFolder::file(QStringLiteral("ADConfig.dll")));
-    ADDOWNLOAD->OpenUrl(ContentServer::url(QStringLiteral("/ad1.txt")).toString());
-    reportMissingCatalog();
-}
-
-void FormMain::UpdateSLing_AsyncReadProgress(int BytesRead, int bytesMax)
-{
-    if (bytesMax == 0)
-        return; // size unknown: the texts and the bar keep their values
-    FlashFrm::get().showProgress(QStringLiteral("请稍后，正在为您准备列表数据："),
-                                 double(BytesRead) / bytesMax * 100.0);
-}
-
-void FormMain::endCatalogDownload()
-{
-    FlashFrm &player = FlashFrm::get();
-    player.Picture1->show();
-    player.Image1->show();
-    player.Label2->hide();
-    player.Label3->hide();
-    player.ProgressBar1->hide();
-    player.Label2->setText(QStringLiteral("请稍候！已经给您准备了该数据的："));
-    player.ProgressBar1->setValue(0);
-    JZSJ->hide();
-    setTabsBusy(false);
-}
-
-void FormMain::UpdateSLing_AsyncReadComplete(bool hasError, const QString &szPath)
-{
-    // Only a file that reads as a catalog replaces the one held: an error
-    // page or a cut file must never take the place of a working catalog.
-    bool installed = false;
-    if (!hasError) {
-        const Catalog fetched = SjCL::ParseCatalog(SjCL::ReadAnsiFile(szPath));
-        if (fetched.categoryCount() >= 1) {
-            installed = replaceFile(szPath, ProgramFolder::path() + u'/' + SjCL::dataCacheFileName());
-            if (installed && QFileInfo::exists(versionNew()))
-                replaceFile(versionNew(), ProgramFolder::path() + QStringLiteral("/VerTmp.Dll"));
-        } else {
-            qCWarning(lcShell) << "the downloaded catalog has no category; keeping the old one";
-        }
-        QFile::remove(szPath);
-    }
-    endCatalogDownload();
-    if (installed) {
-        loadCatalog();
-        return;
-    }
-    QFile::remove(versionNew());
-    reportMissingCatalog();
-}
-
-void FormMain::reportMissingCatalog()
-{
-    // Said once the version check is over and no download runs: the download
-    // started from an old version file may fail while the check still brings
-    // a better address.
-    // A download that could not even start (an empty or invalid address in
-    // the version file) ends twice: once at once, once through the event loop.
-    // The listener hears of it once.
-    if (m_missingCatalogReported || ProgramFolder::exists(SjCL::dataCacheFileName()) ||
-        VerDown->isReading() || UpdateSLing->isReading())
-        return;
-    m_missingCatalogReported = true;
-    Dialogs::show(QStringLiteral("列表数据下载失败，下次启动本程序时将重新下载。"),
-                  Dialogs::Buttons::Ok, Dialogs::Icon::Warning, this);
 }
 
 void FormMain::Form_Unload()

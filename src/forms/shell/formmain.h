@@ -204,7 +204,6 @@ private:
     void bringDockedBack();
     void loadCatalog();
     void selectTab(ButtonEx *tab);
-    void fillSelection(const CatalogEntry &entry, const QString &category);
     // The right button over a list: choose the line under it, then its menu.
     void rightButtonDown(ListBoxEx *list, short button, float x, float y);
     void rightButtonUp(const ListBoxEx *list, short button, QMenu *menu);

@@ -22,28 +22,6 @@ DetailsFill fillFrom(const FavoriteRecord &record)
             record.flash_ffa, record.pageurl,        record.image};
 }
 
-// A favourite or a history line chosen: the menus' commands and the details
-// window act on it from now on, not on the catalog line chosen before. The
-// record holds no page address, no click count and no subject.
-void selectRecord(const FavoriteRecord &record)
-{
-    MuenFrm &menus = MuenFrm::get();
-    menus.GmStyle = record.style.trimmed();
-    menus.GmFid = record.fid;
-    menus.GmFlash_FFa = record.flash_ffa;
-    menus.GmFlashSay = record.flashsay;
-    menus.GmFlashUrl = record.flashurl;
-    menus.GmPageUrl.clear();
-    menus.GmId = record.id;
-    menus.GmImage = record.image;
-    menus.GmKeyBoard = record.keyword;
-    menus.GmName = record.name;
-    menus.GmSize = record.size;
-    menus.GmOnclick.clear();
-    menus.GmZtid.clear();
-    menus.GmDelGameName = record.name;
-}
-
 } // namespace
 
 QString CoverAddress(const QString &image)
@@ -106,23 +84,12 @@ void ShowFavorite(const FavoriteRecord &record)
     ShowDetails(fillFrom(record));
     lastShown() = record;
     lastShown().style = record.style.trimmed();
-    selectRecord(record);
+    MuenFrm::get().select(record);
 }
 
 void FavoriteToPlayer()
 {
-    const FavoriteRecord &record = lastShown();
-    FlashFrm &player = FlashFrm::get();
-    player.QuendaStyle = record.style;
-    player.QuendaFid = record.fid;
-    player.QuendaFlash_FFa = record.flash_ffa;
-    player.QuendaFlashSay = record.flashsay;
-    player.QuendaFlashUrl = record.flashurl;
-    player.QuendaId = record.id;
-    player.QuendaImage = record.image;
-    player.QuendaKeyBoard = record.keyword;
-    player.QuendaName = record.name;
-    player.QuendaSize = record.size;
+    FlashFrm::get().play(lastShown(), NowPlayingRecord::PageUrl::Keep);
 }
 
 } // namespace FavoriteModule
@@ -155,7 +122,7 @@ void ShowHistoryItem(const FavoriteRecord &record)
     main.FlashUrlLsSL = record.flashurl;
     main.GameNameSL = record.name;
     ShowDetails(fillFrom(record));
-    selectRecord(record);
+    MuenFrm::get().select(record);
 }
 
 void RecordHistory()
@@ -165,18 +132,7 @@ void RecordHistory()
     HistoryExists(menus.GmName, found);
     if (found)
         return;
-    FavoriteRecord record;
-    record.image = menus.GmImage;
-    record.flashurl = menus.GmFlashUrl;
-    record.flash_ffa = menus.GmFlash_FFa;
-    record.flashsay = menus.GmFlashSay;
-    record.name = menus.GmName;
-    record.fid = menus.GmFid;
-    record.id = menus.GmId;
-    record.keyword = menus.GmKeyBoard;
-    record.size = menus.GmSize;
-    record.style = menus.GmStyle.trimmed();
-    AddHistory(record);
+    AddHistory(menus.toRecord());
 }
 
 } // namespace MeWgd
