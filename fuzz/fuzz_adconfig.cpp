@@ -1,12 +1,13 @@
-// The advertisement configuration (ad1.txt) as the main window reads it: the
-// sections AD1, AD2, ... with their ADNAME and ADURL, and the pop-up's TOPAD
-// and headad delays and addresses.
+// The advertisement configuration as the program takes it from the site: the
+// download kept as ADConfig.dll in the program folder, the pop-up read from
+// it, and the text lines under the player walked in turn (AD1, AD2, ... and
+// back to AD1), then the configuration discarded.
+#include "adconfig.h"
 #include "fuzzinput.h"
+#include "modslini.h"
 #include "textnumber.h"
 
-#include <QStringList>
-
-#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -14,38 +15,84 @@ namespace {
 // slow the fuzzer down.
 constexpr int kMaxTexts = 32;
 
-bool hasSection(const QStringList &sections, const QString &name)
+// A delay read as the pop-up reads it against the same text read apart.
+void checkDelay(const QString &file, const char *section, std::int32_t delay)
 {
-    return std::any_of(sections.cbegin(), sections.cend(), [&name](const QString &section) {
-        return section.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    const QString text =
+        ModSl::ReadIniString(file, QLatin1String(section), QStringLiteral("Timer"));
+    if (delay != TextNumber::toInt32(text).value_or(0))
+        FuzzInput::fail("a delay is not the leading number of its text");
 }
 
-QString numbered(const char *prefix, int n)
+void checkPopUp(const QString &file)
 {
-    return QLatin1String(prefix) + QString::number(n);
+    const AdConfig::PopUp popUp = AdConfig::ReadPopUp(file);
+    checkDelay(file, "TOPAD", popUp.topTimer);
+    checkDelay(file, "headad", popUp.headTimer);
+    if (popUp.topUrl.size() > 254 || popUp.headUrl.size() > 254)
+        FuzzInput::fail("an address is longer than its buffer leaves room for");
+    if (popUp.shows() && (popUp.topTimer <= 0 ||
+                          !popUp.topUrl.startsWith(QLatin1String("http"), Qt::CaseInsensitive)))
+        FuzzInput::fail("the pop-up opens without a delay or without a web page");
+}
+
+bool same(const AdConfig::TextAd &a, const AdConfig::TextAd &b)
+{
+    return a.number == b.number && a.name == b.name && a.url == b.url;
+}
+
+void checkTexts(const QString &file)
+{
+    const std::optional<AdConfig::TextAd> first = AdConfig::NextText(file, 0);
+    if (!first) {
+        for (const int current : {-1, 1, 2, std::numeric_limits<int>::max()}) {
+            if (AdConfig::NextText(file, current))
+                FuzzInput::fail("a text was shown without an AD1");
+        }
+        return;
+    }
+    if (first->number != 1)
+        FuzzInput::fail("the first text is not AD1");
+
+    int current = first->number;
+    for (int shown = 1; shown <= kMaxTexts; ++shown) {
+        const std::optional<AdConfig::TextAd> next = AdConfig::NextText(file, current);
+        if (!next)
+            FuzzInput::fail("the texts stopped after AD1 was shown");
+        if (next->number == 1) {
+            if (!same(*next, *first))
+                FuzzInput::fail("AD1 reads differently the second time round");
+            break;
+        }
+        if (next->number != current + 1)
+            FuzzInput::fail("a text was skipped");
+        current = next->number;
+    }
+    // Before the first text, and after a number no section can have, AD1.
+    for (const int before : {-1, std::numeric_limits<int>::max()}) {
+        const std::optional<AdConfig::TextAd> text = AdConfig::NextText(file, before);
+        if (!text || !same(*text, *first))
+            FuzzInput::fail("the texts do not start again at AD1");
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString file = FuzzInput::write(QStringLiteral("ad1.txt"), FuzzInput::bytes(data, size));
+    FuzzInput::useProgramFolder();
+    const QString download =
+        FuzzInput::write(QStringLiteral("ad1.txt"), FuzzInput::bytes(data, size));
+    if (!AdConfig::Keep(download))
+        FuzzInput::fail("the download could not be kept");
+    const QString file = AdConfig::file();
 
-    const QStringList sections = PrivateProfile::sections(file);
-    for (int n = 1; n <= kMaxTexts && hasSection(sections, numbered("AD", n)); ++n) {
-        FuzzInput::readIniString(file, numbered("AD", n), QStringLiteral("ADNAME"));
-        FuzzInput::readIniString(file, numbered("ad", n), QStringLiteral("ADURL"));
-    }
+    checkPopUp(file);
+    checkTexts(file);
 
-    for (const char *section : {"TOPAD", "headad"}) {
-        const QString timer =
-            FuzzInput::readIniString(file, QLatin1String(section), QStringLiteral("Timer"));
-        const std::int32_t delay = TextNumber::toInt32OrZero(timer);
-        const std::optional<std::int32_t> checked = TextNumber::toInt32(timer);
-        if (delay != checked.value_or(0))
-            FuzzInput::fail("the delay read two ways differs");
-        FuzzInput::readIniString(file, QLatin1String(section), QStringLiteral("url"));
-    }
+    // An old configuration must not show once it is discarded.
+    AdConfig::Discard();
+    if (AdConfig::NextText(AdConfig::file(), 0) || AdConfig::ReadPopUp(AdConfig::file()).shows())
+        FuzzInput::fail("a discarded configuration still shows");
     return 0;
 }

@@ -1,6 +1,10 @@
 // The INI reader over any file: the listings, then every listed key of the
-// first sections through each of the reading calls.
+// first sections through each of the reading calls, the Windows call's and
+// the shell's (ModSl) that every reader of the program's INI files uses.
+#include "ansicodec.h"
 #include "fuzzinput.h"
+#include "modslini.h"
+#include "privateprofile.h"
 
 #include <QStringList>
 
@@ -41,6 +45,38 @@ void checkValue(const QString &section, const QString &key, const QString &path)
         if (size == whole.size() + 1 && copied != whole.size())
             FuzzInput::fail("a value with room for it was cut");
     }
+    // The shell's read: a 255-byte buffer, the NULs taken out. A value that
+    // fits comes whole, any other is cut.
+    const QString read = ModSl::ReadIniString(path, section, key);
+    if (read.size() > 254)
+        FuzzInput::fail("the shell read a value longer than its buffer leaves room for");
+    if (whole.size() <= 254 && !whole.contains('\0') && read != Ansi::decode(whole))
+        FuzzInput::fail("the shell read a value that fits its buffer differently");
+}
+
+// The shell's listing of a section's keys (a 1024-byte buffer): when every
+// name fits, the names as written, else as many as the buffer held.
+void checkShellKeys(const QString &section, const QStringList &keys, const QString &path)
+{
+    QStringList read{QStringLiteral("stale")};
+    const int last = ModSl::ReadIniKeys(path, section, read);
+    if (last < -1 || (last >= 0 && read.size() != last + 1) || (last == -1 && read.size() != 2))
+        FuzzInput::fail("the shell's key count does not tell the keys it gave");
+
+    QStringList expected;
+    qsizetype listing = 1; // the closing NUL
+    bool plain = true;
+    for (const QString &key : keys) {
+        const QByteArray name = Ansi::encode(key);
+        listing += name.size() + 1;
+        plain = plain && !name.contains('\0');
+        expected.append(Ansi::decode(name));
+    }
+    // A name with a NUL in it reads as two.
+    if (plain && last + 1 > keys.size())
+        FuzzInput::fail("the shell listed more keys than the section has");
+    if (plain && listing <= 1024 && !keys.isEmpty() && read != expected)
+        FuzzInput::fail("the shell's listing of keys that fit is not the section's keys");
 }
 
 } // namespace
@@ -58,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkListing(section, 3, path);
         checkListing(section, 1024, path);
         const QStringList keys = PrivateProfile::keys(path, section);
+        checkShellKeys(section, keys, path);
         for (const QString &key : keys.mid(0, kMaxKeys))
             checkValue(section, key, path);
     }

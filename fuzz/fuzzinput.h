@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ansicodec.h"
-#include "privateprofile.h"
+#include "programfolder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,6 +17,8 @@
 // removed at exit) and the real function reads it from there.
 namespace FuzzInput {
 
+// A broken invariant ends the run like a sanitizer report, so libFuzzer keeps
+// the input.
 [[noreturn]] inline void fail(const char *what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
@@ -29,6 +31,20 @@ inline const QTemporaryDir &folder()
     if (!dir.isValid())
         fail("cannot make a temporary folder");
     return dir;
+}
+
+// Points the program folder, where the program keeps the files it takes from
+// the site, at a folder below this process's own, once.
+inline void useProgramFolder()
+{
+    static const bool done = [] {
+        const QString path = folder().filePath(QStringLiteral("program"));
+        if (!QDir().mkpath(path))
+            fail("cannot make the program folder");
+        ProgramFolder::setPath(path);
+        return true;
+    }();
+    (void)done;
 }
 
 inline QByteArrayView bytes(const std::uint8_t *data, std::size_t size)
@@ -46,23 +62,6 @@ inline QString write(const QString &name, QByteArrayView bytes)
         file.write(bytes.data(), bytes.size()) != bytes.size())
         fail("cannot write the input file");
     return path;
-}
-
-// A value as the program's shell reads it from its INI files: a 255-byte
-// buffer of the Windows call, the NULs taken out, then decoded from GBK.
-inline QString readIniString(const QString &file, const QString &section, const QString &key)
-{
-    constexpr int kBufferSize = 255;
-    QByteArray buffer(kBufferSize, '\0');
-    const int copied =
-        PrivateProfile::getPrivateProfileString(section, key, QString(), buffer, file);
-    if (copied < 0 || copied > kBufferSize - 1)
-        fail("a value read is longer than the buffer leaves room for");
-    if (buffer.size() != kBufferSize || buffer.at(copied) != '\0')
-        fail("a value read is not followed by a NUL inside the buffer");
-    QByteArray value = buffer.left(copied);
-    value.replace('\0', QByteArray());
-    return Ansi::decode(value);
 }
 
 } // namespace FuzzInput

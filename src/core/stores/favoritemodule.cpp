@@ -10,7 +10,8 @@ RecordStore &store()
 {
     static RecordStore favorites(
         QStringLiteral("Favorite.mdb"),
-        QStringLiteral("收藏列表文件无法读取，已将原文件另存为“%1”，程序将使用新的收藏列表。"));
+        QStringLiteral("收藏列表文件无法读取，已将原文件另存为“%1”，程序将使用新的收藏列表。"),
+        QStringLiteral("收藏列表文件由较新版本的Aurilo保存，本版本无法读取，文件已原样保留。"));
     return favorites;
 }
 } // namespace

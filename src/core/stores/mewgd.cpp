@@ -9,7 +9,8 @@ RecordStore &store()
 {
     static RecordStore history(
         QStringLiteral("iwdg.mdb"),
-        QStringLiteral("收听记录文件无法读取，已将原文件另存为“%1”，程序将使用新的收听记录。"));
+        QStringLiteral("收听记录文件无法读取，已将原文件另存为“%1”，程序将使用新的收听记录。"),
+        QStringLiteral("收听记录文件由较新版本的Aurilo保存，本版本无法读取，文件已原样保留。"));
     return history;
 }
 } // namespace

@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -72,6 +74,75 @@ QSqlError prepareConnection(QSqlDatabase &db)
     return QSqlError();
 }
 
+// The table as the first layout made it; the migrations below bring it up
+// to the current one, in a new file as in an old one.
+constexpr char kCreateTable[] =
+    // The memo columns are TEXT: typed MEMO they would get numeric affinity,
+    // and "007" or "12.50" would come back as numbers.
+    "CREATE TABLE Favorite([Style] TEXT, id INTEGER, fid INTEGER, [name] TEXT, [image] TEXT, "
+    "[size] TEXT, flash_ffa TEXT, flashurl TEXT, flashsay TEXT, keyword TEXT)";
+
+// The steps from each layout to the next: kMigrations[v] takes a file of
+// layout v to layout v + 1.
+struct Migration
+{
+    const char *statements[2];
+};
+constexpr Migration kMigrations[] = {
+    // 0 -> 1: the presence test and the delete compare exactly this
+    // expression; without the index every history entry would scan the
+    // whole table. (A table of layout 0 may also come from another tool.)
+    {{"CREATE INDEX IF NOT EXISTS FavoriteName ON Favorite(rtrim([name], ' '))", nullptr}},
+};
+static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion,
+              "one migration for every layout below the current one");
+
+// What this program reads of a row; a newer layout that still answers it is
+// used as it is.
+constexpr char kReadProbe[] = "SELECT [Style], id, fid, [name], [image], [size], flash_ffa, "
+                              "flashurl, flashsay, keyword FROM Favorite LIMIT 0";
+
+// The layout version of the open file; -1 when it cannot be read.
+int userVersion(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+// Whether the file has the table; nullopt when it cannot be told.
+std::optional<bool> hasTable(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                   "AND name = 'Favorite' COLLATE NOCASE")) ||
+        !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong() > 0;
+}
+
+// Runs the migrations from layout `from` to the current one and records the
+// version, inside the caller's transaction. False, with the reason in
+// `error`, when a step fails.
+bool migrate(QSqlDatabase &db, int from, QString &error)
+{
+    QSqlQuery query(db);
+    for (int version = from; version < RecordStore::kSchemaVersion; ++version) {
+        for (const char *statement : kMigrations[version].statements) {
+            if (statement && !query.exec(QString::fromLatin1(statement))) {
+                error = query.lastError().text();
+                return false;
+            }
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(RecordStore::kSchemaVersion))) {
+        error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 const QString &insertStatement()
 {
     static const QString text = QStringLiteral(
@@ -117,8 +188,9 @@ private:
     QSqlDatabase m_db;
 };
 
-RecordStore::RecordStore(QString fileName, QString unreadableMessage)
-    : m_fileName(std::move(fileName)), m_unreadableMessage(std::move(unreadableMessage))
+RecordStore::RecordStore(QString fileName, QString unreadableMessage, QString newerMessage)
+    : m_fileName(std::move(fileName)), m_unreadableMessage(std::move(unreadableMessage)),
+      m_newerMessage(std::move(newerMessage))
 {
 }
 
@@ -143,7 +215,7 @@ RecordStore::Access RecordStore::open(Connection &connection)
         }
         const QSqlError error = prepareConnection(db);
         if (!error.isValid())
-            return Access::Open;
+            return checkLayout(connection);
         if (!isUnreadable(error)) {
             qCWarning(lcStores) << "cannot use" << path << error.text();
             return Access::Failed;
@@ -170,6 +242,58 @@ RecordStore::Access RecordStore::open(Connection &connection)
         qCWarning(lcStores) << "cannot use" << path << error.text();
         return Access::Failed;
     }
+    return checkLayout(connection);
+}
+
+RecordStore::Access RecordStore::checkLayout(Connection &connection)
+{
+    QSqlDatabase &db = connection.db();
+    const QString &path = connection.path();
+    const int version = userVersion(db);
+    if (version < 0) {
+        qCWarning(lcStores) << "cannot read the layout version of" << path
+                            << db.lastError().text();
+        return Access::Failed;
+    }
+    if (version == kSchemaVersion)
+        return Access::Open;
+    if (version > kSchemaVersion) {
+        QSqlQuery probe(db);
+        if (probe.exec(QString::fromLatin1(kReadProbe)))
+            return Access::Open;
+        qCWarning(lcStores) << path << "has the layout" << version << "of a newer program, and its"
+                            << "table does not read:" << probe.lastError().text()
+                            << "- left as it is";
+        if (!m_toldNewer) {
+            m_toldNewer = true;
+            Dialogs::show(m_newerMessage, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        }
+        return Access::Failed;
+    }
+    // An older layout. Without the table there is nothing to bring up:
+    // createTable() makes the current one.
+    const std::optional<bool> table = hasTable(db);
+    if (!table) {
+        qCWarning(lcStores) << "cannot look for the table in" << path << db.lastError().text();
+        return Access::Failed;
+    }
+    if (!*table)
+        return Access::Open;
+    QString error;
+    if (!db.transaction()) {
+        error = db.lastError().text();
+    } else if (!migrate(db, version, error)) {
+        db.rollback();
+    } else if (!db.commit()) {
+        error = db.lastError().text();
+    }
+    // A file that cannot be brought up (read-only, say) is still used as it
+    // is: its rows read as they always did.
+    if (!error.isEmpty())
+        qCWarning(lcStores) << "cannot bring" << path << "from layout" << version << "to"
+                            << kSchemaVersion << error;
+    else
+        qCInfo(lcStores) << path << "brought from layout" << version << "to" << kSchemaVersion;
     return Access::Open;
 }
 
@@ -222,18 +346,14 @@ bool RecordStore::createTable()
     if (open(connection) != Access::Open)
         return false;
     QSqlDatabase &db = connection.db();
-    {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                       "AND name = 'Favorite' COLLATE NOCASE")) ||
-            !query.next()) {
-            qCWarning(lcStores) << "cannot look for the table in" << connection.path()
-                                << query.lastError().text();
-            return false;
-        }
-        if (query.value(0).toLongLong() > 0)
-            return false;
+    const std::optional<bool> table = hasTable(db);
+    if (!table) {
+        qCWarning(lcStores) << "cannot look for the table in" << connection.path()
+                            << db.lastError().text();
+        return false;
     }
+    if (*table)
+        return false;
     // Table and version in one transaction: a file with the table always says
     // which layout it has.
     if (!db.transaction()) {
@@ -243,20 +363,11 @@ bool RecordStore::createTable()
     bool ok = false;
     {
         QSqlQuery query(db);
-        // The memo columns are TEXT: typed MEMO they would get numeric affinity,
-        // and "007" or "12.50" would come back as numbers.
-        ok = query.exec(QStringLiteral(
-                 "CREATE TABLE Favorite([Style] TEXT, id INTEGER, fid INTEGER, [name] TEXT, "
-                 "[image] TEXT, [size] TEXT, flash_ffa TEXT, flashurl TEXT, flashsay TEXT, "
-                 "keyword TEXT)")) &&
-             // The presence test and the delete compare exactly this expression;
-             // without the index every history entry would scan the whole table.
-             query.exec(
-                 QStringLiteral("CREATE INDEX FavoriteName ON Favorite(rtrim([name], ' '))")) &&
-             query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        QString error;
+        ok = query.exec(QString::fromLatin1(kCreateTable)) && migrate(db, 0, error);
         if (!ok)
             qCWarning(lcStores) << "cannot create the table in" << connection.path()
-                                << query.lastError().text();
+                                << (error.isEmpty() ? query.lastError().text() : error);
     }
     if (!ok) {
         db.rollback();

@@ -14,12 +14,20 @@
 // A file that the engine cannot read as a database is never written over: it
 // is renamed beside itself ("<file>.unreadable-<date>-<time>"), the user is
 // told once per process, and the operation goes on with a new, empty file.
+//
+// The table's layout has a version, kept in the file's user_version. A file
+// of an older layout is brought up to this one, step by step, by the first
+// operation that opens it. A file of a newer layout (written by a newer
+// program; an update's rollback can bring an older program back) is used as
+// it is while its table reads as this program reads it; otherwise it is left
+// untouched, every operation fails, and the user is told once per process.
 class RecordStore
 {
 public:
     // `unreadableMessage` is shown when an unreadable file is set aside; "%1"
-    // stands for the name the file was kept under.
-    RecordStore(QString fileName, QString unreadableMessage);
+    // stands for the name the file was kept under. `newerMessage` is shown
+    // when a newer program's file cannot be read.
+    RecordStore(QString fileName, QString unreadableMessage, QString newerMessage);
 
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
@@ -66,9 +74,14 @@ private:
     };
 
     Access open(Connection &connection);
+    // The layout check of every open: migrates an older file, accepts a newer
+    // one whose table reads.
+    Access checkLayout(Connection &connection);
     bool setAside(const QString &path);
 
     QString m_fileName;
     QString m_unreadableMessage;
+    QString m_newerMessage;
     bool m_told = false;
+    bool m_toldNewer = false;
 };

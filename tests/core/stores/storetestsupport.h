@@ -111,7 +111,8 @@ struct StoreOps
     bool (*exists)(const QString &, bool &);
     bool (*add)(const FavoriteRecord &);
     bool (*read)(QList<FavoriteRecord> &);
-    QString message; // the unreadable-file text, %1 the kept name
+    QString message;      // the unreadable-file text, %1 the kept name
+    QString newerMessage; // the text for a newer program's file that does not read
 };
 Q_DECLARE_METATYPE(StoreOps)
 
@@ -124,7 +125,8 @@ inline StoreOps favoriteOps()
             &FavoriteModule::FavoriteExists,
             &FavoriteModule::AddFavorite,
             &FavoriteModule::ReadFavorites,
-            QStringLiteral("收藏列表文件无法读取，已将原文件另存为“%1”，程序将使用新的收藏列表。")};
+            QStringLiteral("收藏列表文件无法读取，已将原文件另存为“%1”，程序将使用新的收藏列表。"),
+            QStringLiteral("收藏列表文件由较新版本的Aurilo保存，本版本无法读取，文件已原样保留。")};
 }
 
 inline StoreOps historyOps()
@@ -136,7 +138,8 @@ inline StoreOps historyOps()
             &MeWgd::HistoryExists,
             &MeWgd::AddHistory,
             &MeWgd::ReadHistory,
-            QStringLiteral("收听记录文件无法读取，已将原文件另存为“%1”，程序将使用新的收听记录。")};
+            QStringLiteral("收听记录文件无法读取，已将原文件另存为“%1”，程序将使用新的收听记录。"),
+            QStringLiteral("收听记录文件由较新版本的Aurilo保存，本版本无法读取，文件已原样保留。")};
 }
 
 // Looks into a store file on a connection of the test's own, so what the
