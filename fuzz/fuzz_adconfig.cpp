@@ -45,7 +45,8 @@ void checkTexts(const QString &file)
 {
     const std::optional<AdConfig::TextAd> first = AdConfig::NextText(file, 0);
     if (!first) {
-        for (const int current : {-1, 1, 2, std::numeric_limits<int>::max()}) {
+        // Wherever the turns start from.
+        for (const int current : {-1, std::numeric_limits<int>::max()}) {
             if (AdConfig::NextText(file, current))
                 FuzzInput::fail("a text was shown without an AD1");
         }

@@ -14,7 +14,10 @@ constexpr qsizetype kMaxSections = 8;
 constexpr qsizetype kMaxKeys = 8;
 
 // A listing (key or section names) of the Windows call in a buffer of the
-// given size: the return leaves room for the two closing NULs.
+// given size, closed by two NULs as Windows closes it: a listing that fits
+// counts the names' NULs and stops before the final one (an empty listing is
+// that one NUL); a listing that was cut counts size - 2, and the buffer ends
+// with the two NULs.
 void checkListing(const std::optional<QString> &section, qsizetype size, const QString &path)
 {
     QByteArray buffer(size, 'x');
@@ -22,9 +25,13 @@ void checkListing(const std::optional<QString> &section, qsizetype size, const Q
         PrivateProfile::getPrivateProfileString(section, std::nullopt, QString(), buffer, path);
     if (buffer.size() != size)
         FuzzInput::fail("a listing changed the buffer's size");
-    if (length < 0 || length > std::max<qsizetype>(size - 2, 0))
+    if (length < 0 || length > std::max<qsizetype>(size - 1, 0))
         FuzzInput::fail("a listing's length is out of the buffer");
-    if (size >= 2 && (buffer.at(length) != '\0' || buffer.at(length + 1) != '\0'))
+    if (size < 2)
+        return;
+    const bool fits = length == 0 || buffer.at(length - 1) == '\0';
+    const bool cut = length == size - 2 && buffer.at(length + 1) == '\0';
+    if (buffer.at(length) != '\0' || !(fits || cut))
         FuzzInput::fail("a listing does not end with two NULs");
 }
 

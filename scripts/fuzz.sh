@@ -36,6 +36,7 @@ fi
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=halt_on_error=1:print_stacktrace=1:detect_leaks=1
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The one suppression file of the sanitizer runs; nothing in it is ours.
 export LSAN_OPTIONS=suppressions=$top/scripts/sanitize/lsan.supp:print_suppressions=0

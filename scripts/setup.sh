@@ -26,8 +26,11 @@ packages=(
     # tests and the benchmark: signed update files, made by minisign itself;
     # what the start guard asks of the system before the program starts
     minisign strace
-    # fuzzing the parsers (scripts/fuzz.sh): clang with libFuzzer
-    clang-14 libfuzzer-14-dev
+    # fuzzing the parsers (scripts/fuzz.sh): clang with libFuzzer, and clang's
+    # sanitizer and libFuzzer run-time libraries (only recommended by clang,
+    # so not installed with it here); llvm-symbolizer, so that the fuzzers'
+    # reports name functions and lines
+    clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm-14
     # tests: the accessibility tree through AT-SPI, on buses of the tests' own
     python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin
     # the demo site's speaking resources; a sound server for the playback test

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, starts a virtual X server for the window, tray
 # and hot-key tests, and runs every test through ctest. The tests start the
-# local HTTP server they need themselves.
+# local HTTP server they need themselves. Then, in turn:
+# - the parsers' fuzz targets, each fuzzed for FUZZ_SECONDS (scripts/fuzz.sh);
+# - a second build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   (build-sanitize/), whose whole test suite runs under the same display and
+#   sound server (scripts/sanitize.sh).
+# Arguments go to both ctest runs ("-L catalog" runs the catalog's tests).
+# AURILO_QUICK=1 leaves out the fuzzing and the sanitizers' build, for a quick
+# run by hand; the test command of CI runs everything.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,5 +38,14 @@ for _ in $(seq 50); do
 done
 export DISPLAY=$display
 
-cd "$top/build"
-ctest --output-on-failure --parallel 2 "$@"
+# A stage that fails does not stop the next: one run tells all it can.
+failed=()
+(cd "$top/build" && ctest --output-on-failure --parallel 2 "$@") || failed+=("tests")
+if [[ ${AURILO_QUICK:-0} != 1 ]]; then
+    bash "$top/scripts/fuzz.sh" || failed+=("fuzzing")
+    bash "$top/scripts/sanitize.sh" "$@" || failed+=("tests under the sanitizers")
+fi
+if ((${#failed[@]})); then
+    printf '== FAILED: %s\n' "${failed[@]}" >&2
+    exit 1
+fi

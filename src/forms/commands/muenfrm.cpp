@@ -19,6 +19,84 @@
 #include <QMenu>
 #include <QScreen>
 
+namespace {
+
+// The program's menus, in the order they are made.
+struct Menu
+{
+    QMenu *MuenFrm::*menu;
+    const char *name;
+    QString caption;
+};
+
+// Their items, each under the menu whose index it names; a row without a
+// command is a separator.
+struct Item
+{
+    int menu;
+    const char *name;
+    QString caption;
+    QAction *MuenFrm::*action = nullptr;
+    void (MuenFrm::*command)() = nullptr;
+};
+
+const Menu kMenus[] = {
+    {&MuenFrm::GameListMuen, "GameListMuen", QStringLiteral("列表右键菜单")},
+    {&MuenFrm::ScListMuen, "ScListMuen", QStringLiteral("收藏列表右键菜单")},
+    {&MuenFrm::SbListMuen, "SbListMuen", QStringLiteral("随便听听")},
+    {&MuenFrm::SzLan, "SzLan", QStringLiteral("设置栏")},
+    {&MuenFrm::TP, "TP", QStringLiteral("托盘选项")},
+};
+// Indices into kMenus.
+enum MenuIndex { GameListMenu, ScListMenu, SbListMenu, SzLanMenu, TrayMenu };
+
+const Item kItems[] = {
+    // The blanks widen the menu; they are part of the caption.
+    {GameListMenu, "BeginGame", QStringLiteral("开始收听") + QString(11, u' '), &MuenFrm::BeginGame,
+     &MuenFrm::BeginGame_Click},
+    {GameListMenu, "wyfg", {}},
+    {GameListMenu, "Tjsc", QStringLiteral("添加收藏"), &MuenFrm::Tjsc, &MuenFrm::Tjsc_Click},
+    {GameListMenu, "Ckjs", QStringLiteral("查看介绍"), &MuenFrm::Ckjs, &MuenFrm::Ckjs_Click},
+    {GameListMenu, "wafg", {}},
+    {GameListMenu, "FxGame", QStringLiteral("分享给好友"), &MuenFrm::FxGame, &MuenFrm::FxGame_Click},
+
+    {ScListMenu, "BeginGamerSC", QStringLiteral("开始收听"), &MuenFrm::BeginGamerSC,
+     &MuenFrm::BeginGamerSC_Click},
+    {ScListMenu, "fgfgfgfg", {}},
+    {ScListMenu, "DelSc", QStringLiteral("移除收藏"), &MuenFrm::DelSc, &MuenFrm::DelSc_Click},
+    {ScListMenu, "DelScList", QStringLiteral("清空收藏"), &MuenFrm::DelScList,
+     &MuenFrm::DelScList_Click},
+    {ScListMenu, "fgfgfgfgfg", {}},
+    {ScListMenu, "ckscjs", QStringLiteral("查看介绍"), &MuenFrm::ckscjs, &MuenFrm::ckscjs_Click},
+
+    {SbListMenu, "BeginGamerSB", QStringLiteral("开始收听"), &MuenFrm::BeginGamerSB,
+     &MuenFrm::BeginGamerSB_Click},
+    {SbListMenu, "分割", {}},
+    {SbListMenu, "TjscSB", QStringLiteral("添加收藏"), &MuenFrm::TjscSB, &MuenFrm::TjscSB_Click},
+    {SbListMenu, "fg", {}},
+    {SbListMenu, "FxSbPlGame", QStringLiteral("分享"), &MuenFrm::FxSbPlGame,
+     &MuenFrm::FxSbPlGame_Click},
+    {SbListMenu, "CzLbSB", QStringLiteral("重载列表"), &MuenFrm::CzLbSB, &MuenFrm::CzLbSB_Click},
+    {SbListMenu, "CkJSSB", QStringLiteral("查看介绍"), &MuenFrm::CkJSSB, &MuenFrm::CkJSSB_Click},
+
+    {SzLanMenu, "Jrzy", QStringLiteral("访问主页"), &MuenFrm::Jrzy, &MuenFrm::Jrzy_Click},
+    {SzLanMenu, "GyQuendaBeta", QStringLiteral("关于Aurilo"), &MuenFrm::GyQuendaBeta,
+     &MuenFrm::GyQuendaBeta_Click},
+    {SzLanMenu, "sz11", {}},
+    {SzLanMenu, "shezhi1", QStringLiteral("设置"), &MuenFrm::shezhi1, &MuenFrm::shezhi1_Click},
+    {SzLanMenu, "JcUpdate", QStringLiteral("在线升级"), &MuenFrm::JcUpdate, &MuenFrm::JcUpdate_Click},
+    {SzLanMenu, "sz1", {}},
+    {SzLanMenu, "OverQuenda", QStringLiteral("退出"), &MuenFrm::OverQuenda,
+     &MuenFrm::OverQuenda_Click},
+
+    {TrayMenu, "FrmQcShow", QStringLiteral("显示"), &MuenFrm::FrmQcShow, &MuenFrm::FrmQcShow_Click},
+    {TrayMenu, "Window1", QStringLiteral("隐藏"), &MuenFrm::Window1, &MuenFrm::Window1_Click},
+    {TrayMenu, "UnloadEndFrm", QStringLiteral("退出"), &MuenFrm::UnloadEndFrm,
+     &MuenFrm::UnloadEndFrm_Click},
+};
+
+} // namespace
+
 MuenFrm::MuenFrm(QWidget *parent) : QWidget(parent)
 {
     adopt(this);
@@ -26,63 +104,16 @@ MuenFrm::MuenFrm(QWidget *parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("MuenFrm"));
     setWindowTitle(QStringLiteral("MuenFrm"));
 
-    GameListMuen = addMenu(QStringLiteral("GameListMuen"), QStringLiteral("列表右键菜单"));
-    // The blanks widen the menu; they are part of the caption.
-    BeginGame = addItem(GameListMuen, QStringLiteral("BeginGame"),
-                        QStringLiteral("开始收听") + QString(11, u' '), &MuenFrm::BeginGame_Click);
-    addSeparator(GameListMuen, QStringLiteral("wyfg"));
-    Tjsc = addItem(GameListMuen, QStringLiteral("Tjsc"), QStringLiteral("添加收藏"),
-                   &MuenFrm::Tjsc_Click);
-    Ckjs = addItem(GameListMuen, QStringLiteral("Ckjs"), QStringLiteral("查看介绍"),
-                   &MuenFrm::Ckjs_Click);
-    addSeparator(GameListMuen, QStringLiteral("wafg"));
-    FxGame = addItem(GameListMuen, QStringLiteral("FxGame"), QStringLiteral("分享给好友"),
-                     &MuenFrm::FxGame_Click);
-
-    ScListMuen = addMenu(QStringLiteral("ScListMuen"), QStringLiteral("收藏列表右键菜单"));
-    BeginGamerSC = addItem(ScListMuen, QStringLiteral("BeginGamerSC"), QStringLiteral("开始收听"),
-                           &MuenFrm::BeginGamerSC_Click);
-    addSeparator(ScListMuen, QStringLiteral("fgfgfgfg"));
-    DelSc = addItem(ScListMuen, QStringLiteral("DelSc"), QStringLiteral("移除收藏"),
-                    &MuenFrm::DelSc_Click);
-    DelScList = addItem(ScListMuen, QStringLiteral("DelScList"), QStringLiteral("清空收藏"),
-                        &MuenFrm::DelScList_Click);
-    addSeparator(ScListMuen, QStringLiteral("fgfgfgfgfg"));
-    ckscjs = addItem(ScListMuen, QStringLiteral("ckscjs"), QStringLiteral("查看介绍"),
-                     &MuenFrm::ckscjs_Click);
-
-    SbListMuen = addMenu(QStringLiteral("SbListMuen"), QStringLiteral("随便听听"));
-    BeginGamerSB = addItem(SbListMuen, QStringLiteral("BeginGamerSB"), QStringLiteral("开始收听"),
-                           &MuenFrm::BeginGamerSB_Click);
-    addSeparator(SbListMuen, QStringLiteral("分割"));
-    TjscSB = addItem(SbListMuen, QStringLiteral("TjscSB"), QStringLiteral("添加收藏"),
-                     &MuenFrm::TjscSB_Click);
-    addSeparator(SbListMuen, QStringLiteral("fg"));
-    FxSbPlGame = addItem(SbListMuen, QStringLiteral("FxSbPlGame"), QStringLiteral("分享"),
-                         &MuenFrm::FxSbPlGame_Click);
-    CzLbSB = addItem(SbListMuen, QStringLiteral("CzLbSB"), QStringLiteral("重载列表"),
-                     &MuenFrm::CzLbSB_Click);
-    CkJSSB = addItem(SbListMuen, QStringLiteral("CkJSSB"), QStringLiteral("查看介绍"),
-                     &MuenFrm::CkJSSB_Click);
-
-    SzLan = addMenu(QStringLiteral("SzLan"), QStringLiteral("设置栏"));
-    Jrzy = addItem(SzLan, QStringLiteral("Jrzy"), QStringLiteral("访问主页"), &MuenFrm::Jrzy_Click);
-    GyQuendaBeta = addItem(SzLan, QStringLiteral("GyQuendaBeta"), QStringLiteral("关于Aurilo"),
-                           &MuenFrm::GyQuendaBeta_Click);
-    addSeparator(SzLan, QStringLiteral("sz11"));
-    shezhi1 = addItem(SzLan, QStringLiteral("shezhi1"), QStringLiteral("设置"), &MuenFrm::shezhi1_Click);
-    JcUpdate = addItem(SzLan, QStringLiteral("JcUpdate"), QStringLiteral("在线升级"),
-                       &MuenFrm::JcUpdate_Click);
-    addSeparator(SzLan, QStringLiteral("sz1"));
-    OverQuenda = addItem(SzLan, QStringLiteral("OverQuenda"), QStringLiteral("退出"),
-                         &MuenFrm::OverQuenda_Click);
-
-    TP = addMenu(QStringLiteral("TP"), QStringLiteral("托盘选项"));
-    FrmQcShow = addItem(TP, QStringLiteral("FrmQcShow"), QStringLiteral("显示"),
-                        &MuenFrm::FrmQcShow_Click);
-    Window1 = addItem(TP, QStringLiteral("Window1"), QStringLiteral("隐藏"), &MuenFrm::Window1_Click);
-    UnloadEndFrm = addItem(TP, QStringLiteral("UnloadEndFrm"), QStringLiteral("退出"),
-                           &MuenFrm::UnloadEndFrm_Click);
+    for (const Menu &menu : kMenus)
+        this->*menu.menu = addMenu(QString::fromUtf8(menu.name), menu.caption);
+    for (const Item &item : kItems) {
+        QMenu *menu = this->*kMenus[item.menu].menu;
+        if (!item.command)
+            addSeparator(menu, QString::fromUtf8(item.name));
+        else
+            this->*item.action = addItem(menu, QString::fromUtf8(item.name), item.caption,
+                                         item.command);
+    }
 }
 
 MuenFrm::~MuenFrm()

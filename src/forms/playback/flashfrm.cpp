@@ -1,5 +1,6 @@
 #include "flashfrm.h"
 
+#include "widgetnames.h"
 #include "browserhost.h"
 #include "buttonex.h"
 #include "clipboardservice.h"
@@ -37,14 +38,6 @@ int px(int twips)
 QRect px(const QRect &twips)
 {
     return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
-}
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &objectName, const QString &accessible = QString())
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(accessible.isEmpty() ? objectName : accessible);
-    return widget;
 }
 
 QFrame *line(QWidget *parent, const QString &objectName, QFrame::Shape shape)

@@ -1,5 +1,6 @@
 #include "gamejsfrm.h"
 
+#include "widgetnames.h"
 #include "browserhost.h"
 #include "buttoncode.h"
 #include "buttonex.h"
@@ -24,14 +25,6 @@
 #include <utility>
 
 namespace {
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &objectName, const QString &accessible = QString())
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(accessible.isEmpty() ? objectName : accessible);
-    return widget;
-}
 
 QLabel *label(QWidget *parent, const QString &objectName, const QString &accessible,
               const QString &text, const QRect &geometry)
@@ -60,6 +53,15 @@ GameJsFrm::GameJsFrm(QWidget *parent) : QWidget(parent)
 
 void GameJsFrm::createControls()
 {
+    // In the order of the keyboard's focus chain.
+    createCaptionBar();
+    createFacts();
+    createTabs();
+    createLinks();
+}
+
+void GameJsFrm::createCaptionBar()
+{
     auto *caption = label(this, QStringLiteral("Caption"), QStringLiteral("标题"),
                           QStringLiteral("详细介绍"), QRect(44, 8, 200, 24));
     caption->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
@@ -68,7 +70,10 @@ void GameJsFrm::createControls()
                                 QStringLiteral(":/images/buttons/guanbi"), QStringLiteral("关闭"),
                                 QRect(384, 8, 24, 24));
     connect(OverFrmMeSL, &ButtonEx::Click, this, &GameJsFrm::OverFrmMeSL_Click);
+}
 
+void GameJsFrm::createFacts()
+{
     // Inside the frame the background draws around it.
     NetPicture1 =
         named(new NetPicture(this), QStringLiteral("NetPicture1"), QStringLiteral("封面"));
@@ -84,14 +89,24 @@ void GameJsFrm::createControls()
     Label2->setFont(nameFont);
     Label2->setStyleSheet(QStringLiteral("color: #1f4f94;"));
 
-    label(this, QStringLiteral("FLCAPCaption"), QStringLiteral("分类："), QStringLiteral("分类："),
-          QRect(150, 102, 44, 20));
-    FLCAP = label(this, QStringLiteral("FLCAP"), QStringLiteral("分类"), QString(),
-                  QRect(194, 102, 210, 20));
-    label(this, QStringLiteral("Label3Caption"), QStringLiteral("大小："), QStringLiteral("大小："),
-          QRect(150, 126, 44, 20));
-    Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("大小"), QString(),
-                   QRect(194, 126, 210, 20));
+    // Each fact under its caption's label.
+    const struct
+    {
+        QLabel *GameJsFrm::*fact;
+        const char *name;
+        QString caption;
+        QString accessible;
+        int top;
+    } facts[] = {
+        {&GameJsFrm::FLCAP, "FLCAP", QStringLiteral("分类："), QStringLiteral("分类"), 102},
+        {&GameJsFrm::Label3, "Label3", QStringLiteral("大小："), QStringLiteral("大小"), 126},
+    };
+    for (const auto &row : facts) {
+        const QString name = QLatin1String(row.name);
+        label(this, name + QStringLiteral("Caption"), row.caption, row.caption,
+              QRect(150, row.top, 44, 20));
+        this->*row.fact = label(this, name, row.accessible, QString(), QRect(194, row.top, 210, 20));
+    }
 
     Label5 = pictureButton(this, QStringLiteral("Label5"), QStringLiteral(":/images/buttons/play"),
                            QStringLiteral("开始收听"), QRect(150, 166, 120, 34),
@@ -101,19 +116,31 @@ void GameJsFrm::createControls()
     onOrange.setColor(QPalette::ButtonText, Qt::white);
     Label5->setPalette(onOrange);
     connect(Label5, &ButtonEx::Click, this, &GameJsFrm::Label5_Click);
+}
 
-    const QString tab = QStringLiteral(":/images/buttons/tab");
-    GameJSButtoncommand =
-        pictureButton(this, QStringLiteral("GameJSButtoncommand"), tab, QStringLiteral("内容简介"),
-                      QRect(16, 215, 90, 28), QStringLiteral("内容简介"));
-    CCFFButton = pictureButton(this, QStringLiteral("CCFFButton"), tab, QStringLiteral("收听方法"),
-                               QRect(108, 215, 90, 28), QStringLiteral("收听方法"));
-    FlashUrlButton =
-        pictureButton(this, QStringLiteral("FlashUrlButton"), tab, QStringLiteral("页面地址"),
-                      QRect(200, 215, 90, 28), QStringLiteral("页面地址"));
-    connect(GameJSButtoncommand, &ButtonEx::Click, this, &GameJsFrm::GameJSButtoncommand_Click);
-    connect(CCFFButton, &ButtonEx::Click, this, &GameJsFrm::CCFFButton_Click);
-    connect(FlashUrlButton, &ButtonEx::Click, this, &GameJsFrm::FlashUrlButton_Click);
+void GameJsFrm::createTabs()
+{
+    const struct
+    {
+        ButtonEx *GameJsFrm::*tab;
+        const char *name;
+        QString caption;
+        int left;
+        void (GameJsFrm::*click)();
+    } tabs[] = {
+        {&GameJsFrm::GameJSButtoncommand, "GameJSButtoncommand", QStringLiteral("内容简介"), 16,
+         &GameJsFrm::GameJSButtoncommand_Click},
+        {&GameJsFrm::CCFFButton, "CCFFButton", QStringLiteral("收听方法"), 108,
+         &GameJsFrm::CCFFButton_Click},
+        {&GameJsFrm::FlashUrlButton, "FlashUrlButton", QStringLiteral("页面地址"), 200,
+         &GameJsFrm::FlashUrlButton_Click},
+    };
+    for (const auto &row : tabs) {
+        this->*row.tab = pictureButton(this, QLatin1String(row.name),
+                                       QStringLiteral(":/images/buttons/tab"), row.caption,
+                                       QRect(row.left, 215, 90, 28), row.caption);
+        connect(this->*row.tab, &ButtonEx::Click, this, row.click);
+    }
 
     jianjie =
         named(new QPlainTextEdit(this), QStringLiteral("jianjie"), QStringLiteral("内容简介"));
@@ -146,7 +173,10 @@ void GameJsFrm::createControls()
     GameJSButtoncommand->setValue(true);
     Label1[1]->hide();
     Text4->hide();
+}
 
+void GameJsFrm::createLinks()
+{
     // The link labels stand right-aligned in the footer, each as wide as its text.
     const std::array<QString, 3> links{QStringLiteral("添加收藏"), QStringLiteral("分享"),
                                        QStringLiteral("提交错误")};

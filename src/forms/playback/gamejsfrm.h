@@ -66,6 +66,10 @@ protected:
 
 private:
     void createControls();
+    void createCaptionBar();
+    void createFacts();
+    void createTabs();
+    void createLinks();
     void showTab(ButtonEx *tab);
 
     LinkLabels *m_links = nullptr; // the events of Label4

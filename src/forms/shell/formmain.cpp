@@ -1,5 +1,6 @@
 #include "formmain.h"
 
+#include "widgetnames.h"
 #include "browserhost.h"
 #include "buttoncode.h"
 #include "buttonex.h"
@@ -47,12 +48,6 @@ constexpr QSize kWindowSize{300, 620};
     std::_Exit(0);
 }
 
-void name(QWidget *widget, const QString &objectName, const QString &accessible = QString())
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(accessible.isEmpty() ? objectName : accessible);
-}
-
 // The main window's picture buttons also give their description as the
 // accessible description.
 ButtonEx *imageButton(QWidget *parent, const QString &objectName, const QString &stem,
@@ -68,7 +63,7 @@ ListBoxEx *catalogList(QWidget *parent, const QString &objectName, const QString
                        const QRect &geometry, quint32 listColorA, quint32 listColorB)
 {
     auto *list = new ListBoxEx(parent);
-    name(list, objectName);
+    named(list, objectName);
     list->setAccessibleDescription(description);
     list->applyMainWindowLook(listColorA, listColorB);
     list->setGeometry(geometry);
@@ -79,13 +74,17 @@ ListBoxEx *catalogList(QWidget *parent, const QString &objectName, const QString
 constexpr quint32 kCategoryRows = 0xFEEED9;
 constexpr quint32 kEntryRowsA = 0xFEEED9;
 constexpr quint32 kEntryRowsB = 0xFFF4E3;
+constexpr quint32 kRandomRowsA = 0xF8E8CA;
+constexpr quint32 kRandomRowsB = 0xFEEED9;
+
+const QString kButtons = QStringLiteral(":/images/buttons/");
 
 } // namespace
 
 FormMain::FormMain(QWidget *parent) : QWidget(parent)
 {
     adopt(this);
-    name(this, QStringLiteral("FormMain"), QStringLiteral("Aurilo"));
+    named(this, QStringLiteral("FormMain"), QStringLiteral("Aurilo"));
     setWindowTitle(QStringLiteral("Aurilo"));
     FormClickSj::MakeBorderless(this, kWindowSize);
     createControls();
@@ -96,26 +95,47 @@ FormMain::~FormMain() = default;
 
 void FormMain::createControls()
 {
+    createCaptionBar();
+    // In the order of the keyboard's focus chain.
+    createSearchBox();
+    createTabs();
+    createLists();
+    createFooter();
+    createTransfers();
+    createAdControls();
+}
+
+void FormMain::createCaptionBar()
+{
     TP = new Tray(this, QStringLiteral("TP"));
     TP->setPicture(QIcon(QStringLiteral(":/images/app-icon.svg")));
     connect(TP, &Tray::Click, this, &FormMain::TP_Click);
     connect(TP, &Tray::PopupMenu, this, &FormMain::TP_PopupMenu);
 
     auto *caption = new QLabel(QStringLiteral("Aurilo"), this);
-    name(caption, QStringLiteral("Caption"));
+    named(caption, QStringLiteral("Caption"));
     caption->setGeometry(44, 10, 120, 24);
     caption->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    const QString buttons = QStringLiteral(":/images/buttons/");
-    Sz = imageButton(this, QStringLiteral("Sz"), buttons + QStringLiteral("sz"),
-                     QStringLiteral("设置"), QRect(186, 10, 24, 24));
-    XlMune = imageButton(this, QStringLiteral("XlMune"), buttons + QStringLiteral("xlmune"),
-                         QStringLiteral("设置栏"), QRect(212, 10, 24, 24));
-    ZuiXH = imageButton(this, QStringLiteral("ZuiXH"), buttons + QStringLiteral("zuixh"),
-                        QStringLiteral("最小化"), QRect(238, 10, 24, 24));
-    Guanbi = imageButton(this, QStringLiteral("Guanbi"), buttons + QStringLiteral("guanbi"),
-                         QStringLiteral("关闭"), QRect(264, 10, 24, 24));
+    const struct
+    {
+        ButtonEx *FormMain::*button;
+        const char *name;
+        const char *stem;
+        QString description;
+        QRect geometry;
+    } buttons[] = {
+        {&FormMain::Sz, "Sz", "sz", QStringLiteral("设置"), {186, 10, 24, 24}},
+        {&FormMain::XlMune, "XlMune", "xlmune", QStringLiteral("设置栏"), {212, 10, 24, 24}},
+        {&FormMain::ZuiXH, "ZuiXH", "zuixh", QStringLiteral("最小化"), {238, 10, 24, 24}},
+        {&FormMain::Guanbi, "Guanbi", "guanbi", QStringLiteral("关闭"), {264, 10, 24, 24}},
+    };
+    for (const auto &row : buttons) {
+        this->*row.button =
+            imageButton(this, QLatin1String(row.name), kButtons + QLatin1String(row.stem),
+                        row.description, row.geometry);
+    }
     connect(Guanbi, &ButtonEx::Click, this, &FormMain::Guanbi_Click);
     connect(ZuiXH, &ButtonEx::Click, this, &FormMain::ZuiXH_Click);
     connect(Sz, &ButtonEx::Click, this, &FormMain::Sz_Click);
@@ -131,95 +151,138 @@ void FormMain::createControls()
     });
     connect(XlMune, &ButtonEx::OnMouseUp, this,
             [this](short, short, float, float) { m_xlMuneMouseDown = false; });
+}
 
+void FormMain::createSearchBox()
+{
     Text4 = new QLineEdit(this);
-    name(Text4, QStringLiteral("Text4"), QStringLiteral("搜索"));
+    named(Text4, QStringLiteral("Text4"), QStringLiteral("搜索"));
     Text4->setGeometry(12, 54, 222, 26);
     Text4->installEventFilter(this);
     Text4_LostFocus(); // empty and without focus: the prompt shows
-    SerImg = imageButton(this, QStringLiteral("SerImg"), buttons + QStringLiteral("serimg"),
+    SerImg = imageButton(this, QStringLiteral("SerImg"), kButtons + QStringLiteral("serimg"),
                          QStringLiteral("搜索"), QRect(238, 54, 50, 26));
     connect(SerImg, &ButtonEx::Click, this, &FormMain::SerImg_Click);
+}
 
-    const QString tab = buttons + QStringLiteral("tab");
-    YxList = imageButton(this, QStringLiteral("YxList"), tab, QStringLiteral("分类列表"),
-                         QRect(12, 88, 90, 28), QStringLiteral("分类列表"));
-    ScList = imageButton(this, QStringLiteral("ScList"), tab, QStringLiteral("我的收藏"),
-                         QRect(105, 88, 90, 28), QStringLiteral("我的收藏"));
-    SbpLAY = imageButton(this, QStringLiteral("SbpLAY"), tab, QStringLiteral("随便听听"),
-                         QRect(198, 88, 90, 28), QStringLiteral("随便听听"));
-    YxList->setValue(true); // the chosen tab stays pressed
-
-    GamelistFrm = new QWidget(this);
-    name(GamelistFrm, QStringLiteral("GamelistFrm"), QStringLiteral("资源列表"));
-    GamelistFrm->setGeometry(12, 124, 276, 420);
-    List1 = catalogList(GamelistFrm, QStringLiteral("List1"), QStringLiteral("分类"),
-                        QRect(0, 0, 112, 420), kCategoryRows, kCategoryRows);
-    QtList = catalogList(GamelistFrm, QStringLiteral("QtList"), QStringLiteral("更多"),
-                         QRect(0, 0, 112, 3 * SjCL::kRowHeight + 2), kCategoryRows, kCategoryRows);
-    QtList->raise(); // it continues the category list and covers its empty rows
-    List2 = catalogList(GamelistFrm, QStringLiteral("List2"), QStringLiteral("资源"),
-                        QRect(116, 0, 160, 420), kEntryRowsA, kEntryRowsB);
-    connect(List1, &ListBoxEx::Click, this, [this](short, short, float, float) { List1_Click(); });
-    connect(List1, &ListBoxEx::MouseDown, this, &FormMain::List1_MouseDown);
-    connect(QtList, &ListBoxEx::Click, this, [this](short, short, float, float) { QtList_Click(); });
-    connect(List2, &ListBoxEx::Click, this, [this](short, short, float, float) { List2_Click(); });
-    connect(List2, &ListBoxEx::DbClick, this,
-            [this](short, short, float, float) { List2_DbClick(); });
-    connect(List2, &ListBoxEx::MouseDown, this, &FormMain::List2_MouseDown);
-    connect(List2, &ListBoxEx::MouseUp, this, &FormMain::List2_MouseUp);
-
-    ScListFrm = new QWidget(this);
-    name(ScListFrm, QStringLiteral("ScListFrm"), QStringLiteral("我的收藏"));
-    ScListFrm->setGeometry(GamelistFrm->geometry());
-    List4 = catalogList(ScListFrm, QStringLiteral("List4"), QStringLiteral("收藏"),
-                        QRect(QPoint(0, 0), GamelistFrm->size()), kEntryRowsA, kEntryRowsB);
+void FormMain::createLists()
+{
+    // The three panels the tabs switch between, on the same place.
+    const QRect panel(12, 124, 276, 420);
+    const struct
+    {
+        QWidget *FormMain::*frame;
+        const char *name;
+        QString accessible;
+    } frames[] = {
+        {&FormMain::GamelistFrm, "GamelistFrm", QStringLiteral("资源列表")},
+        {&FormMain::ScListFrm, "ScListFrm", QStringLiteral("我的收藏")},
+        {&FormMain::SbPlayFrm, "SbPlayFrm", QStringLiteral("随便听听")},
+    };
+    for (const auto &row : frames) {
+        this->*row.frame = named(new QWidget(this), QLatin1String(row.name), row.accessible);
+        (this->*row.frame)->setGeometry(panel);
+    }
     ScListFrm->hide();
-    connect(List4, &ListBoxEx::Click, this, [this](short, short, float, float) { List4_Click(); });
-    connect(List4, &ListBoxEx::DbClick, this,
-            [this](short, short, float, float) { List4_Dbclick(); });
-    connect(List4, &ListBoxEx::MouseDown, this, &FormMain::List4_MouseDown);
-    connect(List4, &ListBoxEx::MouseUp, this, &FormMain::List4_MouseUp);
-
-    SbPlayFrm = new QWidget(this);
-    name(SbPlayFrm, QStringLiteral("SbPlayFrm"), QStringLiteral("随便听听"));
-    SbPlayFrm->setGeometry(GamelistFrm->geometry());
-    ListSB = catalogList(SbPlayFrm, QStringLiteral("ListSB"), QStringLiteral("随便听听"),
-                         QRect(QPoint(0, 0), GamelistFrm->size()), 0xF8E8CA, 0xFEEED9);
     SbPlayFrm->hide();
-    connect(ListSB, &ListBoxEx::Click, this, [this](short, short, float, float) { ListSB_Click(); });
-    connect(ListSB, &ListBoxEx::DbClick, this,
-            [this](short, short, float, float) { listsb_Dbclick(); });
-    connect(ListSB, &ListBoxEx::MouseDown, this, &FormMain::ListSB_MouseDown);
-    connect(ListSB, &ListBoxEx::MouseUp, this, &FormMain::ListSB_MouseUp);
 
-    connect(YxList, &ButtonEx::Click, this, &FormMain::YxList_Click);
-    connect(ScList, &ButtonEx::Click, this, &FormMain::ScList_Click);
-    connect(SbpLAY, &ButtonEx::Click, this, &FormMain::SbpLAY_Click);
+    using Mouse = void (FormMain::*)(short, short, float, float);
+    const QRect whole(QPoint(0, 0), panel.size());
+    const struct
+    {
+        ListBoxEx *FormMain::*list;
+        QWidget *FormMain::*frame;
+        const char *name;
+        QString description;
+        QRect geometry;
+        quint32 rowsA, rowsB;
+        void (FormMain::*click)();
+        void (FormMain::*dbClick)();
+        Mouse mouseDown, mouseUp;
+    } lists[] = {
+        {&FormMain::List1, &FormMain::GamelistFrm, "List1", QStringLiteral("分类"),
+         QRect(0, 0, 112, 420), kCategoryRows, kCategoryRows, &FormMain::List1_Click, nullptr,
+         &FormMain::List1_MouseDown, nullptr},
+        {&FormMain::QtList, &FormMain::GamelistFrm, "QtList", QStringLiteral("更多"),
+         QRect(0, 0, 112, 3 * SjCL::kRowHeight + 2), kCategoryRows, kCategoryRows,
+         &FormMain::QtList_Click, nullptr, nullptr, nullptr},
+        {&FormMain::List2, &FormMain::GamelistFrm, "List2", QStringLiteral("资源"),
+         QRect(116, 0, 160, 420), kEntryRowsA, kEntryRowsB, &FormMain::List2_Click,
+         &FormMain::List2_DbClick, &FormMain::List2_MouseDown, &FormMain::List2_MouseUp},
+        {&FormMain::List4, &FormMain::ScListFrm, "List4", QStringLiteral("收藏"), whole,
+         kEntryRowsA, kEntryRowsB, &FormMain::List4_Click, &FormMain::List4_Dbclick,
+         &FormMain::List4_MouseDown, &FormMain::List4_MouseUp},
+        {&FormMain::ListSB, &FormMain::SbPlayFrm, "ListSB", QStringLiteral("随便听听"), whole,
+         kRandomRowsA, kRandomRowsB, &FormMain::ListSB_Click, &FormMain::listsb_Dbclick,
+         &FormMain::ListSB_MouseDown, &FormMain::ListSB_MouseUp},
+    };
+    for (const auto &row : lists) {
+        ListBoxEx *list = catalogList(this->*row.frame, QLatin1String(row.name), row.description,
+                                      row.geometry, row.rowsA, row.rowsB);
+        this->*row.list = list;
+        const auto click = row.click;
+        connect(list, &ListBoxEx::Click, this, [this, click](short, short, float, float) {
+            (this->*click)();
+        });
+        if (const auto dbClick = row.dbClick) {
+            connect(list, &ListBoxEx::DbClick, this,
+                    [this, dbClick](short, short, float, float) { (this->*dbClick)(); });
+        }
+        if (row.mouseDown)
+            connect(list, &ListBoxEx::MouseDown, this, row.mouseDown);
+        if (row.mouseUp)
+            connect(list, &ListBoxEx::MouseUp, this, row.mouseUp);
+    }
+    QtList->raise(); // it continues the category list and covers its empty rows
+}
 
+void FormMain::createTabs()
+{
+    const struct
+    {
+        ButtonEx *FormMain::*tab;
+        const char *name;
+        QString caption;
+        int left;
+        void (FormMain::*click)();
+    } tabs[] = {
+        {&FormMain::YxList, "YxList", QStringLiteral("分类列表"), 12, &FormMain::YxList_Click},
+        {&FormMain::ScList, "ScList", QStringLiteral("我的收藏"), 105, &FormMain::ScList_Click},
+        {&FormMain::SbpLAY, "SbpLAY", QStringLiteral("随便听听"), 198, &FormMain::SbpLAY_Click},
+    };
+    for (const auto &row : tabs) {
+        this->*row.tab = imageButton(this, QLatin1String(row.name), kButtons + QStringLiteral("tab"),
+                                     row.caption, QRect(row.left, 88, 90, 28), row.caption);
+        connect(this->*row.tab, &ButtonEx::Click, this, row.click);
+    }
+    YxList->setValue(true); // the chosen tab stays pressed
+}
+
+void FormMain::createFooter()
+{
     GameFrmButton = imageButton(this, QStringLiteral("GameFrmButton"),
-                                buttons + QStringLiteral("gamefrmbutton"),
+                                kButtons + QStringLiteral("gamefrmbutton"),
                                 QStringLiteral("播放窗口"), QRect(12, 552, 130, 28),
                                 QStringLiteral("播放窗口"));
     GameFrmButton->setContentsMargins(28, 0, 0, 0); // the caption stands right of the glyph
     connect(GameFrmButton, &ButtonEx::OnMouseDown, this,
             [this](short, short, float, float) { GameFrmButton_OnMouseDown(); });
 
-    FkButton = imageButton(this, QStringLiteral("FkButton"), buttons + QStringLiteral("fkbutton"),
+    FkButton = imageButton(this, QStringLiteral("FkButton"), kButtons + QStringLiteral("fkbutton"),
                            QStringLiteral("访问主页"), QRect(148, 552, 140, 28),
                            QStringLiteral("访问主页"));
     FkButton->setContentsMargins(28, 0, 0, 0);
     connect(FkButton, &ButtonEx::Click, this, &FormMain::FkButton_Click);
 
     DJ = new QLabel(this);
-    name(DJ, QStringLiteral("DJ"), QStringLiteral("未联网"));
+    named(DJ, QStringLiteral("DJ"), QStringLiteral("未联网"));
     DJ->setToolTip(QStringLiteral("未联网"));
     DJ->setPixmap(QIcon(QStringLiteral(":/images/offline.svg")).pixmap(20, 20));
     DJ->setGeometry(14, 588, 22, 22);
     DJ->hide();
 
     GfZyLjLabel = new QLabel(QStringLiteral("官方网站"), this);
-    name(GfZyLjLabel, QStringLiteral("GfZyLjLabel"));
+    named(GfZyLjLabel, QStringLiteral("GfZyLjLabel"));
     GfZyLjLabel->setGeometry(220, 588, 68, 22);
     GfZyLjLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     GfZyLjLabel->setCursor(Qt::PointingHandCursor);
@@ -227,14 +290,17 @@ void FormMain::createControls()
     GfZyLjLabel->installEventFilter(this);
 
     JZSJ = new QLabel(QStringLiteral("正在为您准备列表数据，请稍候……"), this);
-    name(JZSJ, QStringLiteral("JZSJ"));
+    named(JZSJ, QStringLiteral("JZSJ"));
     JZSJ->setAlignment(Qt::AlignCenter);
     JZSJ->setWordWrap(true);
     JZSJ->setGeometry(GamelistFrm->geometry().adjusted(40, 150, -40, -180));
     JZSJ->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 230); color: #2a5fae;"
                                        "border: 1px solid #9bb8e0; border-radius: 6px;"));
     JZSJ->hide();
+}
 
+void FormMain::createTransfers()
+{
     VerDown = new DownLoad(this, QStringLiteral("VerDown"));
     UpdateSLing = new DownLoad(this, QStringLiteral("UpdateSLing"));
     connect(VerDown, &DownLoad::AsyncReadComplete, this, &FormMain::VerDown_AsyncReadComplete);
@@ -251,7 +317,6 @@ void FormMain::createControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(15000);
     connect(Timer3, &QTimer::timeout, this, &FormMain::Timer3_Timer);
-    createAdControls();
 }
 
 SjCL::CatalogLists FormMain::catalogLists()

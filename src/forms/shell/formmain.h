@@ -194,6 +194,12 @@ private:
     // Connects the advertisements' controls (formmainads.cpp).
     void createAdControls();
     void createControls();
+    void createCaptionBar();
+    void createSearchBox();
+    void createTabs();
+    void createLists();
+    void createFooter();
+    void createTransfers();
     void CheckExist();
     void EnterOfflineMode();
     void setTabsBusy(bool busy);

@@ -1,5 +1,6 @@
 #include "gyquenda.h"
 
+#include "widgetnames.h"
 #include "appversion.h"
 #include "contentserver.h"
 #include "desktopservices.h"
@@ -15,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &objectName, const QString &accessible)
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(accessible);
-    return widget;
-}
 
 // A label's text is what a screen reader reads as its name, and follows the
 // text as it changes; the description says what the text is.
