@@ -1,7 +1,7 @@
 #include "updatesl.h"
 
 #include "ansicodec.h"
-#include "updatelogging.h"
+#include "settingslogging.h"
 #include "privateprofile.h"
 
 #include <QCheckBox>
@@ -22,7 +22,7 @@ void SaveCheckBoxSetting(const QString &section, const QString &filePath, QCheck
 {
     const QString value = QString::number(checkBox->isChecked() ? 1 : 0);
     if (!PrivateProfile::writeString(filePath, section, checkBox->objectName(), value))
-        qCWarning(lcUpdate) << "cannot write" << checkBox->objectName() << "to" << filePath;
+        qCWarning(lcSettings) << "cannot write" << checkBox->objectName() << "to" << filePath;
 }
 
 } // namespace UpdateSL
