@@ -70,6 +70,16 @@ FlashFrm::FlashFrm(QWidget *parent) : QWidget(parent)
 
 void FlashFrm::createControls()
 {
+    // In the order of the keyboard's focus chain.
+    createPlayArea();
+    createInfoStrip();
+    createButtons();
+    createFooter();
+}
+
+// The header and footer pictures, the browser and the loading cover over it.
+void FlashFrm::createPlayArea()
+{
     HeadrImg = named(new QLabel(this), QStringLiteral("HeadrImg"));
     HeadrImg->setStyleSheet(QStringLiteral(
         "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3b7dd8, stop:1 #2a5fae);"));
@@ -99,7 +109,11 @@ void FlashFrm::createControls()
     Label2 = named(new QLabel(QStringLiteral("请稍后！Aurilo已经给您准备了该资源的："), Picture1),
                    QStringLiteral("Label2"));
     Label2->setGeometry(px(QRect(1635, 4900, 4200, 400)));
+}
 
+// The description strip under the browser.
+void FlashFrm::createInfoStrip()
+{
     GameXX = named(new QWidget(this), QStringLiteral("GameXX"), QStringLiteral("资源信息"));
     GamePlayFF = named(new ButtonEx(GameXX), QStringLiteral("GamePlayFF"), QStringLiteral("内容简介"));
     GamePlayFF->loadPictures(QStringLiteral(":/images/buttons/tab"));
@@ -114,15 +128,28 @@ void FlashFrm::createControls()
     Line2 = line(GameXX, QStringLiteral("Line2"), QFrame::VLine);
     Line3 = line(GameXX, QStringLiteral("Line3"), QFrame::VLine);
     Line4 = line(GameXX, QStringLiteral("Line4"), QFrame::HLine);
+}
 
-    FlashSC = named(new ButtonEx(this), QStringLiteral("FlashSC"), QStringLiteral("添加收藏"));
-    FlashSC->loadPictures(QStringLiteral(":/images/buttons/tab"));
-    FlashSC->setCaption(QStringLiteral("添加收藏"));
-    FlashSC->setGeometry(px(QRect(45, 30, 1215, 345)));
-    FlashFXYX = named(new ButtonEx(this), QStringLiteral("FlashFXYX"), QStringLiteral("分享"));
-    FlashFXYX->loadPictures(QStringLiteral(":/images/buttons/tab"));
-    FlashFXYX->setCaption(QStringLiteral("分享"));
-    FlashFXYX->setGeometry(px(QRect(1440, 30, 1200, 345)));
+// "添加收藏" and "分享" over the header, and the share panel.
+void FlashFrm::createButtons()
+{
+    const struct
+    {
+        ButtonEx *FlashFrm::*button;
+        const char *name;
+        QString caption;
+        QRect twips;
+    } buttons[] = {
+        {&FlashFrm::FlashSC, "FlashSC", QStringLiteral("添加收藏"), {45, 30, 1215, 345}},
+        {&FlashFrm::FlashFXYX, "FlashFXYX", QStringLiteral("分享"), {1440, 30, 1200, 345}},
+    };
+    for (const auto &row : buttons) {
+        ButtonEx *button = named(new ButtonEx(this), QLatin1String(row.name), row.caption);
+        button->loadPictures(QStringLiteral(":/images/buttons/tab"));
+        button->setCaption(row.caption);
+        button->setGeometry(px(row.twips));
+        this->*row.button = button;
+    }
     connect(FlashFXYX, &ButtonEx::Click, this, &FlashFrm::FlashFXYX_Click);
     connect(FlashSC, &ButtonEx::Click, this, &FlashFrm::FlashSC_Click);
 
@@ -131,7 +158,11 @@ void FlashFrm::createControls()
     FxFm->setAutoFillBackground(true);
     FxFm->hide();
     createSharePanel();
+}
 
+// The advertisement line in the footer.
+void FlashFrm::createFooter()
+{
     lblMsg = named(new QLabel(this), QStringLiteral("lblMsg"), QStringLiteral("广告"));
     lblMsg->setCursor(Qt::PointingHandCursor);
     lblMsg->setMinimumWidth(px(6000));

@@ -90,6 +90,10 @@ protected:
 
 private:
     void createControls();
+    void createPlayArea();
+    void createInfoStrip();
+    void createButtons();
+    void createFooter();
     // Makes the window's outer height the main window's; runs again when the
     // window manager's frame becomes known or changes.
     void matchMainWindowHeight();
