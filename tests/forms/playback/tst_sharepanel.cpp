@@ -10,6 +10,7 @@
 #include "flashfrm.h"
 #include "quendasz.h"
 #include "sharing.h"
+#include "sharingsamples.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,23 +19,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
-using Items = QList<QPair<QString, QString>>;
+using namespace SharingSamples;
 
 namespace {
-
-// A name and a page address that break a naively built query: "&" starts a
-// new key, "#" a fragment, "+" reads as a blank, and the blanks around them
-// must be trimmed where the services get the trimmed values.
-const QString kName = QStringLiteral("  三国 & 演义 #1 + 2  ");
-const QString kTrimmedName = QStringLiteral("三国 & 演义 #1 + 2");
-const QString kPage = QStringLiteral(" http://h/p.html?a=1&b=2 ");
-const QString kTrimmedPage = QStringLiteral("http://h/p.html?a=1&b=2");
-const QString kSay = QStringLiteral("一个 & 故事 #完");
-
-QString praise(const char *service)
-{
-    return QStringLiteral("是很好听的一本书籍，不敢独乐。分享给") + QString::fromUtf8(service);
-}
 
 struct Opened
 {
