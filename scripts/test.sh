@@ -38,12 +38,20 @@ for _ in $(seq 50); do
 done
 export DISPLAY=$display
 
-# A stage that fails does not stop the next: one run tells all it can.
+# A stage that fails does not stop the next: one run tells all it can. Each
+# says when it starts, against CI's time limit.
 failed=()
-(cd "$top/build" && ctest --output-on-failure --parallel 2 "$@") || failed+=("tests")
+stage() { # name, command...
+    local name=$1
+    shift
+    echo "== $name, at $((SECONDS / 60)) min $((SECONDS % 60)) s"
+    "$@" || failed+=("$name")
+}
+normal_tests() ( cd "$top/build" && ctest --output-on-failure --parallel 2 "$@" )
+stage "tests" normal_tests "$@"
 if [[ ${AURILO_QUICK:-0} != 1 ]]; then
-    bash "$top/scripts/fuzz.sh" || failed+=("fuzzing")
-    bash "$top/scripts/sanitize.sh" "$@" || failed+=("tests under the sanitizers")
+    stage "fuzzing" bash "$top/scripts/fuzz.sh"
+    stage "tests under the sanitizers" bash "$top/scripts/sanitize.sh" "$@"
 fi
 if ((${#failed[@]})); then
     printf '== FAILED: %s\n' "${failed[@]}" >&2

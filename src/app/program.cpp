@@ -5,6 +5,7 @@
 #include "browserhost.h"
 #include "formmain.h"
 #include "messagebox.h"
+#include "modsl.h"
 #include "updateinstall.h"
 
 #include <QApplication>
@@ -38,7 +39,9 @@ int run(int argc, char *argv[], const Version &version)
     }
     main->show();
     UpdateInstall::startSucceeded(UpdateInstall::currentExecutable());
-    return app.exec();
+    const int code = app.exec();
+    ModSl::DisposeWindows();
+    return code;
 }
 
 } // namespace Program

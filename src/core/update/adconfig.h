@@ -50,9 +50,9 @@ struct TextAd
 };
 
 // The text after line `current` (0 before the first): the section ADn+1 when
-// it exists, else AD1 again (the sections are counted up to the first number
-// missing, names compared without regard to case). Empty when there is no
-// AD1: no empty text is ever shown.
+// it exists, else AD1 again, so the lines take turns up to the first number
+// missing (names compared without regard to case). Empty when neither
+// exists: no empty text is ever shown.
 std::optional<TextAd> NextText(const QString &file, int current);
 
 } // namespace AdConfig

@@ -8,6 +8,7 @@
 #include "wt.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace ModSl {
@@ -77,6 +78,20 @@ bool ExitProgram()
     exiting = false;
     endingAtOnce() = false;
     return true;
+}
+
+void DisposeWindows()
+{
+    for (const QString &name : ShutdownOrder()) {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == name)
+                windows.append(window);
+        }
+        // A window may take others with it: those are gone already.
+        for (const QPointer<QWidget> &window : windows)
+            delete window.data();
+    }
 }
 
 bool IsOnline()

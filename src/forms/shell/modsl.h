@@ -22,6 +22,11 @@ void EndAtOnce();
 // The order in which ExitProgram closes the windows (by object name).
 QStringList ShutdownOrder();
 
+// Deletes the program's windows, in the shutdown order, once the event loop
+// has ended: their browser pages must go before the browser engine's profile
+// does, at the end of the process.
+void DisposeWindows();
+
 // Network test: asks the system twice, as the program always did; true only
 // when both answers say connected.
 bool IsOnline();

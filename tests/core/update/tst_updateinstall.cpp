@@ -75,10 +75,12 @@ struct Run
     QByteArray out;
 };
 
-Run run(const QString &program, const QStringList &arguments)
+Run run(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     Run result;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted())
         return result;
@@ -448,9 +450,18 @@ private slots:
             QSKIP("strace is not installed");
         QVERIFY(setUpNewVersion(QByteArray()));
         const QString trace = m_downloads + QStringLiteral("/trace");
+        // A probe built with the address sanitizer cannot look for leaks
+        // while strace traces it (the leak check itself needs ptrace).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QStringList asan = environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               .split(u':', Qt::SkipEmptyParts);
+        asan.append(QStringLiteral("detect_leaks=0"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), asan.join(u':'));
         const Run start =
-            run(strace, {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
-                         QStringLiteral("trace=%file,%desc"), m_exe});
+            run(strace,
+                {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                 QStringLiteral("trace=%file,%desc"), m_exe},
+                environment);
         QCOMPARE(start.status, kDiedBeforeMainWindow);
 
         QStringList touched; // calls that name the program folder
