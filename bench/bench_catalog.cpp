@@ -5,14 +5,14 @@
 // category switch under 50 ms.
 #include "benchtimer.h"
 #include "catalogfile.h"
+#include "cataloglists.h"
 #include "catalogwriter.h"
 #include "programfolder.h"
-#include "cataloglists.h"
 
+#include "listboxex.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include "listboxex.h"
 
 #include <QTemporaryDir>
 
@@ -68,12 +68,14 @@ int main(int argc, char *argv[])
         if (SjCL::CategoryAtRow(row)->entries.size() > SjCL::CategoryAtRow(largest)->entries.size())
             largest = row;
     }
-    const double switchMs = medianMs(kRuns, [&] {
-        list1->setListIndex(largest);
-        SjCL::ShowCategoryEntries(lists);
-        list1->setListIndex(0);
-        SjCL::ShowCategoryEntries(lists);
-    }) / 2.0;
+    const double switchMs = medianMs(kRuns,
+                                     [&] {
+                                         list1->setListIndex(largest);
+                                         SjCL::ShowCategoryEntries(lists);
+                                         list1->setListIndex(0);
+                                         SjCL::ShowCategoryEntries(lists);
+                                     }) /
+                            2.0;
 
     std::printf("catalog file: %.1f MB, %lld characters, %lld categories, %d entries in the "
                 "largest\n",

@@ -2,8 +2,8 @@
 // query prints the median time of SearchTitles, its hits, and the time of a
 // bare loop that only tests title.contains(q) over the same titles (the floor
 // no search can beat). Goal: under 30 ms per search.
-#include "benchtimer.h"
 #include "ansicodec.h"
+#include "benchtimer.h"
 #include "catalogfile.h"
 #include "catalogsearch.h"
 #include "catalogwriter.h"

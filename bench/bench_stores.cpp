@@ -6,8 +6,8 @@
 // The stores sync every add to disk, so the figures depend on the folder's
 // file system: pass a folder as the first argument to measure another disk.
 #include "favoritemodule.h"
-#include "listboxex.h"
 #include "favoriterecord.h"
+#include "listboxex.h"
 #include "mewgd.h"
 #include "programfolder.h"
 

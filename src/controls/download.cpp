@@ -88,7 +88,8 @@ bool DownLoad::OpenUrl(const QString &szUrl)
         return false;
     }
 
-    m_file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("aurilo-XXXXXX.part")));
+    m_file = std::make_unique<QTemporaryFile>(
+        QDir::temp().filePath(QStringLiteral("aurilo-XXXXXX.part")));
     m_file->setAutoRemove(false); // the host moves the finished file away
     if (!m_file->open()) {
         qCWarning(lcControls) << objectName() << "no temporary file:" << m_file->errorString();

@@ -81,7 +81,8 @@ void NetPicture::readComplete()
         return;
     }
     if (bytes.left(3).toLower() == "gif") {
-        auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("aurilo-XXXXXX.gif")));
+        auto file = std::make_unique<QTemporaryFile>(
+            QDir::temp().filePath(QStringLiteral("aurilo-XXXXXX.gif")));
         if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
             emit pictureArrived(false);
             return;

@@ -1,9 +1,9 @@
 #include "rkhotkey.h"
 
+#include "controlslogging.h"
 #include "csubclass.h"
 #include "dialogservice.h"
 #include "globalhotkey.h"
-#include "controlslogging.h"
 #include "modini.h"
 #include "modsubclass.h"
 #include "nativekeys.h"

@@ -18,7 +18,12 @@ class Tray : public QObject
 
 public:
     // Balloon icon styles.
-    enum BubbleStyle { BubbleInformation = 1, BubbleWarning = 2, BubbleError = 3 };
+    enum BubbleStyle
+    {
+        BubbleInformation = 1,
+        BubbleWarning = 2,
+        BubbleError = 3
+    };
 
     // Limits of the notification record's ANSI text fields, NUL included.
     static constexpr int kBubbleTitleBytes = 64;

@@ -183,8 +183,8 @@ void BrowserHost::fetchFinished()
         // Like a browser that could not load the address: nothing to show,
         // the progress ends, and the next play request starts afresh.
         qCWarning(lcPlatform) << "browser: movie not loaded:" << reply->url().toString()
-                            << reply->errorString() << "status" << status << "bytes"
-                            << bytes.size();
+                              << reply->errorString() << "status" << status << "bytes"
+                              << bytes.size();
         m_mode = Mode::Done;
         m_lastLoadFailed = true;
         finish(m_progressMax);

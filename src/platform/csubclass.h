@@ -25,7 +25,12 @@ class SubclassBlock;
 class CSubclass
 {
 public:
-    enum eMsgWhen { MSG_BEFORE = 1, MSG_AFTER = 2, MSG_BEFORE_AND_AFTER = 3 };
+    enum eMsgWhen
+    {
+        MSG_BEFORE = 1,
+        MSG_AFTER = 2,
+        MSG_BEFORE_AND_AFTER = 3
+    };
     static constexpr std::uint32_t ALL_MESSAGES = 0xFFFFFFFFu; // -1
     static constexpr int kMaxMessages = 32;
 

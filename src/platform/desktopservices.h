@@ -9,7 +9,11 @@
 // see what would have been opened.
 namespace DesktopServices {
 
-enum class Show { Normal, Maximized };
+enum class Show
+{
+    Normal,
+    Maximized
+};
 
 using Opener = std::function<void(const QUrl &url, Show show)>;
 

@@ -295,7 +295,7 @@ bool GlobalHotKey::Backend::take()
             xcb_ungrab_key(c, s.code, root, mods | s.variant);
         xcb_flush(c);
         qCInfo(lcPlatform) << "hot key: combination held elsewhere:" << virtualKey
-                         << windowsModifiers;
+                           << windowsModifiers;
         return false;
     }
     xcb_flush(c);

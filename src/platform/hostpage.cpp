@@ -45,7 +45,8 @@ HostPage::HostPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage
     connect(this, &QWebEnginePage::newWindowRequested, this, &HostPage::refuseNewWindow);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, Feature feature) {
-                qCInfo(lcPlatform) << "browser: permission refused:" << feature << origin.toString();
+                qCInfo(lcPlatform)
+                    << "browser: permission refused:" << feature << origin.toString();
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
@@ -136,7 +137,8 @@ void HostPage::refuseNewWindow(QWebEngineNewWindowRequest &request)
 void HostPage::leaveToDesktop(const QUrl &url, const char *what)
 {
     if (!goesToDesktopBrowser(url)) {
-        qCInfo(lcPlatform) << "browser:" << what << "refused:" << url.toString(QUrl::RemoveUserInfo);
+        qCInfo(lcPlatform) << "browser:" << what
+                           << "refused:" << url.toString(QUrl::RemoveUserInfo);
         return;
     }
     const qint64 now = m_clock.elapsed();
@@ -144,12 +146,12 @@ void HostPage::leaveToDesktop(const QUrl &url, const char *what)
         m_handedOver.removeFirst();
     if (m_handedOver.size() >= kHandOversPerWindow) {
         qCInfo(lcPlatform) << "browser:" << what
-                         << "refused, too many in a row:" << url.toString(QUrl::RemoveUserInfo);
+                           << "refused, too many in a row:" << url.toString(QUrl::RemoveUserInfo);
         return;
     }
     m_handedOver.append(now);
     qCInfo(lcPlatform) << "browser:" << what
-                     << "to the desktop's browser:" << url.toString(QUrl::RemoveUserInfo);
+                       << "to the desktop's browser:" << url.toString(QUrl::RemoveUserInfo);
     DesktopServices::openUrl(url);
 }
 

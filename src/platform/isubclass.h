@@ -19,6 +19,5 @@ public:
     // lReturn: the answer; after the window's own handling, its result.
     // lParamUser: the value stored for this window at Subclass_Start.
     virtual void WndProc(bool bBefore, bool &bHandled, LRESULT &lReturn, QWidget *lhWnd,
-                         std::uint32_t uMsg, WPARAM wParam, LPARAM lParam,
-                         LPARAM &lParamUser) = 0;
+                         std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, LPARAM &lParamUser) = 0;
 };

@@ -5,8 +5,7 @@
 // The program's windows exist once each: created on first reference, then
 // kept (mostly hidden) until the program ends. A form class derives from
 // SingleForm<Form> and calls adopt(this) in its constructor.
-template <typename Form>
-class SingleForm
+template <typename Form> class SingleForm
 {
 public:
     // The window, created on first use.

@@ -17,8 +17,10 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     // Per user, so two people on one machine each get their copy.
-    m_serverName = QStringLiteral("aurilo-%1-%2").arg(UserAccount::key()).arg(QString::fromLatin1(hash));
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_serverName + QStringLiteral(".lock")));
+    m_serverName =
+        QStringLiteral("aurilo-%1-%2").arg(UserAccount::key()).arg(QString::fromLatin1(hash));
+    m_lock =
+        std::make_unique<QLockFile>(QDir::temp().filePath(m_serverName + QStringLiteral(".lock")));
     // A lock left by a killed copy is taken over at once (QLockFile checks
     // whether its process still lives); never time it out while it lives.
     m_lock->setStaleLockTime(0);

@@ -105,7 +105,7 @@ struct SystemVolume::Pulse
         case PA_CONTEXT_TERMINATED:
             // The server went or never was; the next command looks again.
             qCInfo(lcPlatform) << "volume: no sound server:"
-                             << pa_strerror(pa_context_errno(context));
+                               << pa_strerror(pa_context_errno(context));
             self->dropContext();
             break;
         default:

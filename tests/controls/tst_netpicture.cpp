@@ -60,10 +60,10 @@ private slots:
         QTest::newRow("still picture stretched") << "/cover.png" << false << QColor(Qt::red);
         QTest::newRow("GIF in upper case") << "/upper.gif" << true << QColor(Qt::blue);
         QTest::newRow("gif in lower case") << "/lower.bin" << true << QColor(Qt::blue);
-        QTest::newRow("failed fetch keeps the default") << "/_fault/404/cover.png" << false
-                                                        << QColor(Qt::blue);
-        QTest::newRow("not a picture keeps the default") << "/broken.png" << false
-                                                         << QColor(Qt::blue);
+        QTest::newRow("failed fetch keeps the default")
+            << "/_fault/404/cover.png" << false << QColor(Qt::blue);
+        QTest::newRow("not a picture keeps the default")
+            << "/broken.png" << false << QColor(Qt::blue);
     }
 
     void fetchedPictures()

@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString kSecondCopy = QStringLiteral(
-    "16|OK|Aurilo已经在运行咯！请不要重复执行！如果是有进程残留从而导致的问题的话，"
-    "您可以打开任务管理器结束上次运行的本程序进程之后再重新运行本程序！ => OK");
+const QString kSecondCopy =
+    QStringLiteral("16|OK|Aurilo已经在运行咯！请不要重复执行！如果是有进程残留从而导致的问题的话，"
+                   "您可以打开任务管理器结束上次运行的本程序进程之后再重新运行本程序！ => OK");
 const QString kOfflineQuestion = QStringLiteral(
     "0|YesNo|您当前网络可能异常，如果继续运行本程序可能会有部分功能无法正常使用，是否继续？");
 
@@ -199,17 +199,19 @@ private slots:
         QProcess trayer;
         trayer.start(QStringLiteral("trayer"),
                      {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                      QStringLiteral("--width"), QStringLiteral("48"), QStringLiteral("--heighttype"),
-                      QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("24"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"),
+                      QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("48"),
+                      QStringLiteral("--heighttype"), QStringLiteral("pixel"),
+                      QStringLiteral("--height"), QStringLiteral("24"),
                       QStringLiteral("--SetDockType"), QStringLiteral("false")});
         QVERIFY(trayer.waitForStarted());
         QVERIFY(X11Tools::waitFor(
             [] { return !X11Tools::visibleWindows(QStringLiteral("^panel$")).isEmpty(); }));
         // The icon's window is embedded in the panel; xwininfo gives its place on
         // the screen as the second "+x+y" of its line.
-        static const QRegularExpression iconLine(QStringLiteral(
-            "\"Aurilo\": \\(\"Aurilo\" \"Aurilo\"\\)\\s+(\\d+)x(\\d+)\\+\\S+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+        static const QRegularExpression iconLine(
+            QStringLiteral("\"Aurilo\": \\(\"Aurilo\" "
+                           "\"Aurilo\"\\)\\s+(\\d+)x(\\d+)\\+\\S+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
         const auto trayIcon = [] {
             auto matches = iconLine.globalMatch(X11Tools::tree());
             while (matches.hasNext()) {
@@ -240,7 +242,9 @@ private slots:
 
         // A right click opens the tray menu; its last item "退出" ends the program.
         // The menu is a new top-level window of the program.
-        const auto windows = [] { return X11Tools::stackingOrder().count(QStringLiteral("Aurilo")); };
+        const auto windows = [] {
+            return X11Tools::stackingOrder().count(QStringLiteral("Aurilo"));
+        };
         const auto before = windows();
         X11Tools::click(icon, 3);
         QVERIFY(X11Tools::waitFor([&] { return windows() == before + 1; }));

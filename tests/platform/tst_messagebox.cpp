@@ -77,25 +77,25 @@ private slots:
         QTest::addColumn<Dialogs::Answer>("answer");
         const QStringList yesNo{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
         const QStringList ok{QStringLiteral("确定")};
-        QTest::newRow("no icon, OK") << Dialogs::Buttons::Ok << Dialogs::Icon::None << QString()
-                                     << "确定" << QMessageBox::NoIcon << "" << ok
-                                     << Dialogs::Answer::Ok;
+        QTest::newRow("no icon, OK")
+            << Dialogs::Buttons::Ok << Dialogs::Icon::None << QString() << "确定"
+            << QMessageBox::NoIcon << "" << ok << Dialogs::Answer::Ok;
         QTest::newRow("stop, a title of its own")
-            << Dialogs::Buttons::Ok << Dialogs::Icon::Stop << "错误" << "确定"
-            << QMessageBox::Critical << "错误" << ok << Dialogs::Answer::Ok;
-        QTest::newRow("question, yes") << Dialogs::Buttons::YesNo << Dialogs::Icon::Question
-                                       << QString() << "是(&Y)" << QMessageBox::Question << "询问"
-                                       << yesNo << Dialogs::Answer::Yes;
-        QTest::newRow("warning, no") << Dialogs::Buttons::YesNo << Dialogs::Icon::Warning
-                                     << QString() << "否(&N)" << QMessageBox::Warning << "警告"
-                                     << yesNo << Dialogs::Answer::No;
-        QTest::newRow("information") << Dialogs::Buttons::Ok << Dialogs::Icon::Information
-                                     << QString() << "确定" << QMessageBox::Information << "信息"
-                                     << ok << Dialogs::Answer::Ok;
+            << Dialogs::Buttons::Ok << Dialogs::Icon::Stop << "错误"
+            << "确定" << QMessageBox::Critical << "错误" << ok << Dialogs::Answer::Ok;
+        QTest::newRow("question, yes")
+            << Dialogs::Buttons::YesNo << Dialogs::Icon::Question << QString() << "是(&Y)"
+            << QMessageBox::Question << "询问" << yesNo << Dialogs::Answer::Yes;
+        QTest::newRow("warning, no")
+            << Dialogs::Buttons::YesNo << Dialogs::Icon::Warning << QString() << "否(&N)"
+            << QMessageBox::Warning << "警告" << yesNo << Dialogs::Answer::No;
+        QTest::newRow("information")
+            << Dialogs::Buttons::Ok << Dialogs::Icon::Information << QString() << "确定"
+            << QMessageBox::Information << "信息" << ok << Dialogs::Answer::Ok;
         // Closed without choosing (Esc, the close box): a question counts as No.
-        QTest::newRow("question closed") << Dialogs::Buttons::YesNo << Dialogs::Icon::None
-                                         << QString() << QString() << QMessageBox::NoIcon << ""
-                                         << yesNo << Dialogs::Answer::No;
+        QTest::newRow("question closed")
+            << Dialogs::Buttons::YesNo << Dialogs::Icon::None << QString() << QString()
+            << QMessageBox::NoIcon << "" << yesNo << Dialogs::Answer::No;
     }
 
     void shows()

@@ -91,4 +91,3 @@ private:
     QProcess m_windowManager;
     QString m_name;
 };
-

@@ -33,8 +33,8 @@ inline QStringList visibleWindows(const QString &namePattern)
 
 inline QRect geometry(const QString &window)
 {
-    const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                        QStringLiteral("--shell"), window});
     auto value = [&out](const char *key) {
         const auto match =
             QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(out);
@@ -79,7 +79,8 @@ inline QStringList stackingOrder()
 {
     QStringList names;
     static const QRegularExpression line(QStringLiteral("^\\s+0x[0-9a-f]+ \"([^\"]*)\""));
-    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    const QString out =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     for (const QString &row : out.split(u'\n')) {
         const auto match = line.match(row);
         if (match.hasMatch())
@@ -91,8 +92,7 @@ inline QStringList stackingOrder()
 }
 
 // Waits until the condition holds, processing events; false on timeout.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 10000)
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();

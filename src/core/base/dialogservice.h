@@ -11,12 +11,28 @@ class QObject;
 // layer's (MessageBox::install); this part holds no widget.
 namespace Dialogs {
 
-enum class Buttons { Ok, YesNo };
+enum class Buttons
+{
+    Ok,
+    YesNo
+};
 
 // The icon styles of the Windows message box, with their numbers.
-enum class Icon { None = 0, Stop = 16, Question = 32, Warning = 48, Information = 64 };
+enum class Icon
+{
+    None = 0,
+    Stop = 16,
+    Question = 32,
+    Warning = 48,
+    Information = 64
+};
 
-enum class Answer { Ok, Yes, No };
+enum class Answer
+{
+    Ok,
+    Yes,
+    No
+};
 
 struct Request
 {

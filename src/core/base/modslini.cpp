@@ -9,7 +9,8 @@ QString ReadIniString(const QString &file, const QString &section, const QString
 {
     constexpr int kBufferSize = 255;
     QByteArray buffer(kBufferSize, '\0');
-    const int copied = PrivateProfile::getPrivateProfileString(section, key, QString(), buffer, file);
+    const int copied =
+        PrivateProfile::getPrivateProfileString(section, key, QString(), buffer, file);
     QByteArray value = buffer.left(copied);
     value.replace('\0', QByteArray());
     return Ansi::decode(value);

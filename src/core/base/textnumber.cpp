@@ -67,8 +67,7 @@ double roundHalfEven(double value)
 }
 
 namespace {
-template <typename Int>
-std::optional<Int> toInt(QStringView text)
+template <typename Int> std::optional<Int> toInt(QStringView text)
 {
     const auto value = leading(text);
     if (!value)
@@ -81,8 +80,17 @@ std::optional<Int> toInt(QStringView text)
 }
 } // namespace
 
-std::optional<std::int16_t> toInt16(QStringView text) { return toInt<std::int16_t>(text); }
-std::optional<std::int32_t> toInt32(QStringView text) { return toInt<std::int32_t>(text); }
-std::int32_t toInt32OrZero(QStringView text) { return toInt32(text).value_or(0); }
+std::optional<std::int16_t> toInt16(QStringView text)
+{
+    return toInt<std::int16_t>(text);
+}
+std::optional<std::int32_t> toInt32(QStringView text)
+{
+    return toInt<std::int32_t>(text);
+}
+std::int32_t toInt32OrZero(QStringView text)
+{
+    return toInt32(text).value_or(0);
+}
 
 } // namespace TextNumber

@@ -11,12 +11,12 @@ struct CatalogEntry
     std::int16_t id = 0;
     std::int16_t fid = 0; // never in the file; kept for the stores
     QString title;
-    QString litpic;       // cover path below the content server's root
+    QString litpic; // cover path below the content server's root
     QString filesize;
     QString flash_fangfa;
-    QString flashurl;     // absolute address of the resource the player opens
+    QString flashurl; // absolute address of the resource the player opens
     QString pageurl;
-    QString flashsay;     // introduction
+    QString flashsay; // introduction
     QString onclick;
     QString keyboard;
     QString ztid;

@@ -60,14 +60,12 @@ QString valueAt(QStringView source, qsizetype nameStart, qsizetype equals)
 // is the only attribute name that can end there.
 void readEntry(QStringView part, CatalogEntry &entry)
 {
-    QString *const fields[] = {&entry.title,   &entry.litpic,       &entry.keyboard,
-                               &entry.onclick, &entry.filesize,     &entry.ztid,
-                               &entry.flash_fangfa, &entry.flashsay, &entry.flashurl,
-                               &entry.pageurl};
-    static constexpr QStringView names[] = {u"title",   u"litpic",       u"keyboard",
-                                            u"onclick", u"filesize",     u"ztid",
-                                            u"flash_fangfa", u"flashsay", u"flashurl",
-                                            u"pageurl", u"id"};
+    QString *const fields[] = {&entry.title,    &entry.litpic, &entry.keyboard,     &entry.onclick,
+                               &entry.filesize, &entry.ztid,   &entry.flash_fangfa, &entry.flashsay,
+                               &entry.flashurl, &entry.pageurl};
+    static constexpr QStringView names[] = {
+        u"title",        u"litpic",   u"keyboard", u"onclick", u"filesize", u"ztid",
+        u"flash_fangfa", u"flashsay", u"flashurl", u"pageurl", u"id"};
     constexpr int kCount = int(std::size(names));
     bool found[kCount] = {};
     int remaining = kCount;

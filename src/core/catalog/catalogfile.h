@@ -23,8 +23,7 @@ QString GetAttrValue(QStringView source, QStringView name);
 // Builds the catalog from the file's text. Calls onCategory with each
 // category's name before that category's entries are read, so the category
 // list can be filled on the way.
-template <typename OnCategory>
-Catalog ParseCatalog(QStringView text, OnCategory &&onCategory);
+template <typename OnCategory> Catalog ParseCatalog(QStringView text, OnCategory &&onCategory);
 
 Catalog ParseCatalog(QStringView text);
 
@@ -34,8 +33,7 @@ QStringView categoryPiece(QStringView text, qsizetype &from);
 qsizetype firstCategory(QStringView text);
 } // namespace detail
 
-template <typename OnCategory>
-Catalog ParseCatalog(QStringView text, OnCategory &&onCategory)
+template <typename OnCategory> Catalog ParseCatalog(QStringView text, OnCategory &&onCategory)
 {
     Catalog catalog;
     qsizetype from = detail::firstCategory(text);

@@ -32,6 +32,9 @@ const CatalogCategory *CategoryAtRow(int row);
 const CatalogEntry *EntryAt(int categoryRow, int entryRow);
 
 // Name of the data-cache file in the program folder.
-inline QString dataCacheFileName() { return QStringLiteral("LDsend.Dll"); }
+inline QString dataCacheFileName()
+{
+    return QStringLiteral("LDsend.Dll");
+}
 
 } // namespace SjCL

@@ -8,9 +8,18 @@ namespace {
 
 // Windows keep their edges as the system reports them: right and bottom just
 // past the last pixel (QRect's right() is the last pixel itself).
-int rightOf(const QRect &r) { return r.left() + r.width(); }
-int bottomOf(const QRect &r) { return r.top() + r.height(); }
-bool near(int a, int b) { return std::abs(a - b) <= kSnapDistance; }
+int rightOf(const QRect &r)
+{
+    return r.left() + r.width();
+}
+int bottomOf(const QRect &r)
+{
+    return r.top() + r.height();
+}
+bool near(int a, int b)
+{
+    return std::abs(a - b) <= kSnapDistance;
+}
 
 } // namespace
 

@@ -10,7 +10,14 @@
 namespace FrmXf {
 
 // Sides of the main window a window can be docked to.
-enum Side : std::int16_t { NotDocked = 0, LeftSide = 1, RightSide = 2, TopSide = 3, BottomSide = 4 };
+enum Side : std::int16_t
+{
+    NotDocked = 0,
+    LeftSide = 1,
+    RightSide = 2,
+    TopSide = 3,
+    BottomSide = 4
+};
 
 // How near (pixels) an edge must come to snap.
 constexpr int kSnapDistance = 10;

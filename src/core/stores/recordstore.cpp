@@ -251,8 +251,7 @@ RecordStore::Access RecordStore::checkLayout(Connection &connection)
     const QString &path = connection.path();
     const int version = userVersion(db);
     if (version < 0) {
-        qCWarning(lcStores) << "cannot read the layout version of" << path
-                            << db.lastError().text();
+        qCWarning(lcStores) << "cannot read the layout version of" << path << db.lastError().text();
         return Access::Failed;
     }
     if (version == kSchemaVersion)

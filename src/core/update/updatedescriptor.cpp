@@ -1,9 +1,9 @@
 #include "updatedescriptor.h"
 
 #include "ansicodec.h"
-#include "updatelogging.h"
 #include "modslini.h"
 #include "programfolder.h"
+#include "updatelogging.h"
 
 #include <QFile>
 #include <QSaveFile>

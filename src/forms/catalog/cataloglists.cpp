@@ -40,8 +40,7 @@ void ShowCategoryEntries(const CatalogLists &lists)
         lists.ScListFrm->hide();
     lists.QtList->Clear();
     lists.QtList->AddItems(QtListItems(lists.List1->ListCount()));
-    lists.QtList->move(lists.QtList->x(),
-                       lists.List1->y() + lists.List1->ListCount() * kRowHeight);
+    lists.QtList->move(lists.QtList->x(), lists.List1->y() + lists.List1->ListCount() * kRowHeight);
 }
 
 } // namespace SjCL

@@ -14,11 +14,11 @@ constexpr int kRowHeight = 21;
 // The lists and fields of the main window that the catalog fills.
 struct CatalogLists
 {
-    ListBoxEx *List1 = nullptr;    // categories
-    ListBoxEx *QtList = nullptr;   // the three fixed items under the categories
-    ListBoxEx *List2 = nullptr;    // entries of the selected category
-    QWidget *ScListFrm = nullptr;  // favourites frame, hidden when a category shows
-    QString *分类暂存 = nullptr;   // name of the category List2 shows
+    ListBoxEx *List1 = nullptr;   // categories
+    ListBoxEx *QtList = nullptr;  // the three fixed items under the categories
+    ListBoxEx *List2 = nullptr;   // entries of the selected category
+    QWidget *ScListFrm = nullptr; // favourites frame, hidden when a category shows
+    QString *分类暂存 = nullptr;  // name of the category List2 shows
 };
 
 // Reads the data-cache file of the program folder, rebuilds the catalog, fills

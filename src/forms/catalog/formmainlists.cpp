@@ -135,7 +135,8 @@ FormMain::SelectedEntry FormMain::FindSelectedEntry(const ListBoxEx *list) const
         return {};
     else if (m_list2Kind == List2Kind::SearchHits)
         made = &m_searchHits;
-    SelectedEntry selected = SjCL::Lookup(SjCL::catalog(), made, List1->ListIndex(), list->ListIndex());
+    SelectedEntry selected =
+        SjCL::Lookup(SjCL::catalog(), made, List1->ListIndex(), list->ListIndex());
     if (!made)
         selected.category = 分类暂存; // the category List2 shows
     return selected;
@@ -153,8 +154,8 @@ void FormMain::ShowEntryDetails()
     const CatalogEntry &e = selected.entry;
     FlashUrlLsSL = e.flashurl;
     GameNameSL = e.title;
-    ShowDetails({e.title, selected.category, e.filesize, e.flashsay, e.flash_fangfa, e.pageurl,
-                 e.litpic});
+    ShowDetails(
+        {e.title, selected.category, e.filesize, e.flashsay, e.flash_fangfa, e.pageurl, e.litpic});
     MuenFrm::get().select(e, selected.category);
     MeWgd::RecordHistory();
 }
@@ -166,8 +167,8 @@ void FormMain::ShowRandomEntryDetails()
     FlashUrlLsSL = e.flashurl;
     GameNameSL = e.title;
     MuenFrm::get().select(e, selected.category);
-    ShowDetails({e.title, selected.category, e.filesize, e.flashsay, e.flash_fangfa, e.pageurl,
-                 e.litpic});
+    ShowDetails(
+        {e.title, selected.category, e.filesize, e.flashsay, e.flash_fangfa, e.pageurl, e.litpic});
 }
 
 void FormMain::List2_Click()
@@ -230,8 +231,7 @@ void FormMain::SerImg_Click()
 namespace {
 
 // The play routine runs once, always with the player window shown.
-template<typename Routine>
-void playShown(FormMain *main, const ListBoxEx *list, Routine routine)
+template <typename Routine> void playShown(FormMain *main, const ListBoxEx *list, Routine routine)
 {
     if (list->Text().isEmpty() || list->ListIndex() <= list->Columns() - 1)
         return;

@@ -48,7 +48,14 @@ const Menu kMenus[] = {
     {&MuenFrm::TP, "TP", QStringLiteral("托盘选项")},
 };
 // Indices into kMenus.
-enum MenuIndex { GameListMenu, ScListMenu, SbListMenu, SzLanMenu, TrayMenu };
+enum MenuIndex
+{
+    GameListMenu,
+    ScListMenu,
+    SbListMenu,
+    SzLanMenu,
+    TrayMenu
+};
 
 const Item kItems[] = {
     // The blanks widen the menu; they are part of the caption.
@@ -58,7 +65,8 @@ const Item kItems[] = {
     {GameListMenu, "Tjsc", QStringLiteral("添加收藏"), &MuenFrm::Tjsc, &MuenFrm::Tjsc_Click},
     {GameListMenu, "Ckjs", QStringLiteral("查看介绍"), &MuenFrm::Ckjs, &MuenFrm::Ckjs_Click},
     {GameListMenu, "wafg", {}},
-    {GameListMenu, "FxGame", QStringLiteral("分享给好友"), &MuenFrm::FxGame, &MuenFrm::FxGame_Click},
+    {GameListMenu, "FxGame", QStringLiteral("分享给好友"), &MuenFrm::FxGame,
+     &MuenFrm::FxGame_Click},
 
     {ScListMenu, "BeginGamerSC", QStringLiteral("开始收听"), &MuenFrm::BeginGamerSC,
      &MuenFrm::BeginGamerSC_Click},
@@ -84,7 +92,8 @@ const Item kItems[] = {
      &MuenFrm::GyQuendaBeta_Click},
     {SzLanMenu, "sz11", {}},
     {SzLanMenu, "shezhi1", QStringLiteral("设置"), &MuenFrm::shezhi1, &MuenFrm::shezhi1_Click},
-    {SzLanMenu, "JcUpdate", QStringLiteral("在线升级"), &MuenFrm::JcUpdate, &MuenFrm::JcUpdate_Click},
+    {SzLanMenu, "JcUpdate", QStringLiteral("在线升级"), &MuenFrm::JcUpdate,
+     &MuenFrm::JcUpdate_Click},
     {SzLanMenu, "sz1", {}},
     {SzLanMenu, "OverQuenda", QStringLiteral("退出"), &MuenFrm::OverQuenda,
      &MuenFrm::OverQuenda_Click},
@@ -111,8 +120,8 @@ MuenFrm::MuenFrm(QWidget *parent) : QWidget(parent)
         if (!item.command)
             addSeparator(menu, QString::fromUtf8(item.name));
         else
-            this->*item.action = addItem(menu, QString::fromUtf8(item.name), item.caption,
-                                         item.command);
+            this->*item.action =
+                addItem(menu, QString::fromUtf8(item.name), item.caption, item.command);
     }
 }
 
@@ -215,8 +224,8 @@ void MuenFrm::shareSelection()
 {
     if (GmFlashUrl.trimmed().isEmpty())
         return;
-    Clipboard::setText(Sharing::RecommendationText(GmName.trimmed(), GmFlashSay.trimmed(),
-                                                   GmPageUrl.trimmed()));
+    Clipboard::setText(
+        Sharing::RecommendationText(GmName.trimmed(), GmFlashSay.trimmed(), GmPageUrl.trimmed()));
     Dialogs::show(Sharing::CopiedMessage(), Dialogs::Buttons::Ok, Dialogs::Icon::None);
 }
 

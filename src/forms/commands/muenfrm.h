@@ -6,7 +6,6 @@
 #include <QList>
 #include <QWidget>
 
-
 class QAction;
 class QMenu;
 

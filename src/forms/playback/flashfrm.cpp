@@ -1,6 +1,5 @@
 #include "flashfrm.h"
 
-#include "widgetnames.h"
 #include "browserhost.h"
 #include "buttonex.h"
 #include "clipboardservice.h"
@@ -13,6 +12,7 @@
 #include "linklabels.h"
 #include "sharing.h"
 #include "webaddress.h"
+#include "widgetnames.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -98,8 +98,8 @@ void FlashFrm::createPlayArea()
     Image1 = named(new QLabel(Picture1), QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(QIcon(QStringLiteral(":/images/app-icon.svg")).pixmap(128, 128));
-    ProgressBar1 = named(new QProgressBar(Picture1), QStringLiteral("ProgressBar1"),
-                         QStringLiteral("进度"));
+    ProgressBar1 =
+        named(new QProgressBar(Picture1), QStringLiteral("ProgressBar1"), QStringLiteral("进度"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
@@ -115,13 +115,14 @@ void FlashFrm::createPlayArea()
 void FlashFrm::createInfoStrip()
 {
     GameXX = named(new QWidget(this), QStringLiteral("GameXX"), QStringLiteral("资源信息"));
-    GamePlayFF = named(new ButtonEx(GameXX), QStringLiteral("GamePlayFF"), QStringLiteral("内容简介"));
+    GamePlayFF =
+        named(new ButtonEx(GameXX), QStringLiteral("GamePlayFF"), QStringLiteral("内容简介"));
     GamePlayFF->loadPictures(QStringLiteral(":/images/buttons/tab"));
     GamePlayFF->setCaption(QStringLiteral("内容简介"));
     GamePlayFF->setGeometry(px(QRect(0, 20, 1065, 330)));
     connect(GamePlayFF, &ButtonEx::Click, this, &FlashFrm::GamePlayFF_Click);
-    GamejsLab = named(new QPlainTextEdit(GameXX), QStringLiteral("GamejsLab"),
-                      QStringLiteral("内容简介"));
+    GamejsLab =
+        named(new QPlainTextEdit(GameXX), QStringLiteral("GamejsLab"), QStringLiteral("内容简介"));
     GamejsLab->setReadOnly(true);
     GamejsLab->setPlainText(QStringLiteral("内容简介\n"));
     Line1 = line(GameXX, QStringLiteral("Line1"), QFrame::HLine);
@@ -289,8 +290,8 @@ void FlashFrm::addPlayingToFavorites()
         return;
     }
     if (QuendaName.isEmpty()) {
-        Dialogs::show(QStringLiteral("您还没有开始收听呢!"), Dialogs::Buttons::Ok, Dialogs::Icon::None,
-                      this);
+        Dialogs::show(QStringLiteral("您还没有开始收听呢!"), Dialogs::Buttons::Ok,
+                      Dialogs::Icon::None, this);
         return;
     }
     FavoriteModule::AddToFavorites(

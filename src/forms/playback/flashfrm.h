@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QWidget>
 
-
 class BrowserHost;
 class ButtonEx;
 class LinkLabels;

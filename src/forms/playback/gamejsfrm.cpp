@@ -1,6 +1,5 @@
 #include "gamejsfrm.h"
 
-#include "widgetnames.h"
 #include "browserhost.h"
 #include "buttoncode.h"
 #include "buttonex.h"
@@ -15,6 +14,7 @@
 #include "netpicture.h"
 #include "picturebutton.h"
 #include "sharing.h"
+#include "widgetnames.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -105,7 +105,8 @@ void GameJsFrm::createFacts()
         const QString name = QLatin1String(row.name);
         label(this, name + QStringLiteral("Caption"), row.caption, row.caption,
               QRect(150, row.top, 44, 20));
-        this->*row.fact = label(this, name, row.accessible, QString(), QRect(194, row.top, 210, 20));
+        this->*row.fact =
+            label(this, name, row.accessible, QString(), QRect(194, row.top, 210, 20));
     }
 
     Label5 = pictureButton(this, QStringLiteral("Label5"), QStringLiteral(":/images/buttons/play"),
@@ -136,9 +137,9 @@ void GameJsFrm::createTabs()
          &GameJsFrm::FlashUrlButton_Click},
     };
     for (const auto &row : tabs) {
-        this->*row.tab = pictureButton(this, QLatin1String(row.name),
-                                       QStringLiteral(":/images/buttons/tab"), row.caption,
-                                       QRect(row.left, 215, 90, 28), row.caption);
+        this->*row.tab =
+            pictureButton(this, QLatin1String(row.name), QStringLiteral(":/images/buttons/tab"),
+                          row.caption, QRect(row.left, 215, 90, 28), row.caption);
         connect(this->*row.tab, &ButtonEx::Click, this, row.click);
     }
 

@@ -1,8 +1,8 @@
 #include "updatesl.h"
 
 #include "ansicodec.h"
-#include "settingslogging.h"
 #include "privateprofile.h"
+#include "settingslogging.h"
 
 #include <QCheckBox>
 

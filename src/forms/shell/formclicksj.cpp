@@ -67,7 +67,8 @@ void RefreshShape(QWidget *window)
     // render() paints only inside the current shape; the new shape is taken
     // from the whole window.
     window->clearMask();
-    window->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    window->render(&pixmap, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
     const QImage image = pixmap.toImage();
     // QBitmap reads white as "not in the shape", and MaskInColor makes the key
     // colour's pixels white.
@@ -83,8 +84,7 @@ QImage HardEdged(const QImage &picture)
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = line[x];
-            line[x] = qAlpha(pixel) < 128 ? key
-                                          : qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
+            line[x] = qAlpha(pixel) < 128 ? key : qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
         }
     }
     return image;

@@ -1,6 +1,5 @@
 #include "formmain.h"
 
-#include "widgetnames.h"
 #include "browserhost.h"
 #include "buttoncode.h"
 #include "buttonex.h"
@@ -12,14 +11,15 @@
 #include "formclicksj.h"
 #include "frmxf.h"
 #include "listboxex.h"
-#include "shelllogging.h"
 #include "modsl.h"
 #include "muenfrm.h"
 #include "picturebutton.h"
 #include "programfolder.h"
 #include "quendasz.h"
+#include "shelllogging.h"
 #include "singleinstance.h"
 #include "tray.h"
+#include "widgetnames.h"
 #include "windowhints.h"
 
 #include <QApplication>
@@ -221,9 +221,8 @@ void FormMain::createLists()
                                       row.geometry, row.rowsA, row.rowsB);
         this->*row.list = list;
         const auto click = row.click;
-        connect(list, &ListBoxEx::Click, this, [this, click](short, short, float, float) {
-            (this->*click)();
-        });
+        connect(list, &ListBoxEx::Click, this,
+                [this, click](short, short, float, float) { (this->*click)(); });
         if (const auto dbClick = row.dbClick) {
             connect(list, &ListBoxEx::DbClick, this,
                     [this, dbClick](short, short, float, float) { (this->*dbClick)(); });
@@ -251,8 +250,9 @@ void FormMain::createTabs()
         {&FormMain::SbpLAY, "SbpLAY", QStringLiteral("随便听听"), 198, &FormMain::SbpLAY_Click},
     };
     for (const auto &row : tabs) {
-        this->*row.tab = imageButton(this, QLatin1String(row.name), kButtons + QStringLiteral("tab"),
-                                     row.caption, QRect(row.left, 88, 90, 28), row.caption);
+        this->*row.tab =
+            imageButton(this, QLatin1String(row.name), kButtons + QStringLiteral("tab"),
+                        row.caption, QRect(row.left, 88, 90, 28), row.caption);
         connect(this->*row.tab, &ButtonEx::Click, this, row.click);
     }
     YxList->setValue(true); // the chosen tab stays pressed
@@ -260,10 +260,9 @@ void FormMain::createTabs()
 
 void FormMain::createFooter()
 {
-    GameFrmButton = imageButton(this, QStringLiteral("GameFrmButton"),
-                                kButtons + QStringLiteral("gamefrmbutton"),
-                                QStringLiteral("播放窗口"), QRect(12, 552, 130, 28),
-                                QStringLiteral("播放窗口"));
+    GameFrmButton = imageButton(
+        this, QStringLiteral("GameFrmButton"), kButtons + QStringLiteral("gamefrmbutton"),
+        QStringLiteral("播放窗口"), QRect(12, 552, 130, 28), QStringLiteral("播放窗口"));
     GameFrmButton->setContentsMargins(28, 0, 0, 0); // the caption stands right of the glyph
     connect(GameFrmButton, &ButtonEx::OnMouseDown, this,
             [this](short, short, float, float) { GameFrmButton_OnMouseDown(); });
@@ -338,7 +337,8 @@ bool FormMain::Form_Load()
     // The window's look is its own pictures; there is no skin to attach.
     if (!ModSl::IsOnline()) {
         const auto answer = Dialogs::show(
-            QStringLiteral("您当前网络可能异常，如果继续运行本程序可能会有部分功能无法正常使用，是否继续？"),
+            QStringLiteral(
+                "您当前网络可能异常，如果继续运行本程序可能会有部分功能无法正常使用，是否继续？"),
             Dialogs::Buttons::YesNo, Dialogs::Icon::None, this);
         if (answer != Dialogs::Answer::Yes)
             terminateNow();
@@ -390,9 +390,10 @@ void FormMain::CheckExist()
         return;
     }
     const QString title = QGuiApplication::applicationDisplayName();
-    Dialogs::show(QStringLiteral("Aurilo已经在运行咯！请不要重复执行！如果是有进程残留从而导致的问题的话，"
-                                 "您可以打开任务管理器结束上次运行的本程序进程之后再重新运行本程序！"),
-                  Dialogs::Buttons::Ok, Dialogs::Icon::Stop, this);
+    Dialogs::show(
+        QStringLiteral("Aurilo已经在运行咯！请不要重复执行！如果是有进程残留从而导致的问题的话，"
+                       "您可以打开任务管理器结束上次运行的本程序进程之后再重新运行本程序！"),
+        Dialogs::Buttons::Ok, Dialogs::Icon::Stop, this);
     QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle(QString());
     qCInfo(lcShell) << "another copy runs; handing over to" << title;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cataloglists.h"
 #include "formclicksj.h"
 #include "lineorigins.h"
 #include "singleform.h"
-#include "cataloglists.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -119,7 +119,12 @@ public:
     void showHistoryLines(const QStringList &lines);
 
     // What List2 shows now.
-    enum class List2Kind { Category, SearchHits, History };
+    enum class List2Kind
+    {
+        Category,
+        SearchHits,
+        History
+    };
     List2Kind list2Kind() const { return m_list2Kind; }
     // The prompt the search box shows while it is empty.
     static QString searchPrompt();
@@ -235,7 +240,7 @@ private:
     // step of the progress cycle shown meanwhile.
     qint64 m_updateContentLength = 0;
     int m_updateCycle = 0;
-    QPoint m_rightPress;       // where the right button went down, in global coordinates
+    QPoint m_rightPress; // where the right button went down, in global coordinates
     // Seeded once per run, so every run draws its own random list.
     QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
 };

@@ -8,10 +8,10 @@
 #include "dialogservice.h"
 #include "flashfrm.h"
 #include "httprequest.h"
-#include "updatelogging.h"
 #include "quendasz.h"
 #include "quendaupdatefm.h"
 #include "updatedescriptor.h"
+#include "updatelogging.h"
 
 #include <QCheckBox>
 #include <QLabel>

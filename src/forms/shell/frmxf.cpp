@@ -25,7 +25,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        if (watched == m_window &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize))
             DockWndProc();
         return false; // every message goes on to the window's own handling
     }

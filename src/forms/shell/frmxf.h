@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QWidget>
 
-
 // The player window sticks to the main window like a magnet: moved or resized
 // within 10 pixels of an opposite edge of the main window, it snaps flush
 // against it and from then on follows every move and resize of the main

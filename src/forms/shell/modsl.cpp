@@ -1,9 +1,9 @@
 #include "modsl.h"
 
 #include "formmain.h"
-#include "shelllogging.h"
 #include "networkstate.h"
 #include "quendaupdatefm.h"
+#include "shelllogging.h"
 #include "tray.h"
 #include "wt.h"
 
@@ -15,10 +15,10 @@ namespace ModSl {
 
 QStringList ShutdownOrder()
 {
-    return {QStringLiteral("FlashFrm"),       QStringLiteral("MuenFrm"),
-            QStringLiteral("GameJsFrm"),      QStringLiteral("QuendaUpdateFm"),
-            QStringLiteral("GyQuenda"),       QStringLiteral("QuendaSz"),
-            QStringLiteral("FormMain"),       QStringLiteral("ADFrm")};
+    return {QStringLiteral("FlashFrm"),  QStringLiteral("MuenFrm"),
+            QStringLiteral("GameJsFrm"), QStringLiteral("QuendaUpdateFm"),
+            QStringLiteral("GyQuenda"),  QStringLiteral("QuendaSz"),
+            QStringLiteral("FormMain"),  QStringLiteral("ADFrm")};
 }
 
 namespace {

@@ -18,8 +18,8 @@ namespace {
 
 DetailsFill fillFrom(const FavoriteRecord &record)
 {
-    return {record.name,     record.style.trimmed(), record.size, record.flashsay,
-            record.flash_ffa, record.pageurl,        record.image};
+    return {record.name,      record.style.trimmed(), record.size, record.flashsay,
+            record.flash_ffa, record.pageurl,         record.image};
 }
 
 } // namespace
@@ -41,7 +41,8 @@ void ShowDetails(const DetailsFill &fill)
     details.Text4->setPlainText(fill.pageurl);
     // The placeholder shows while the cover loads, when the folder has one.
     if (ProgramFolder::exists(QStringLiteral("ImgLoading.gif")))
-        details.NetPicture1->setDefaultPicture(ProgramFolder::file(QStringLiteral("ImgLoading.gif")));
+        details.NetPicture1->setDefaultPicture(
+            ProgramFolder::file(QStringLiteral("ImgLoading.gif")));
     details.NetPicture1->setPictureURL(CoverAddress(fill.image));
 }
 

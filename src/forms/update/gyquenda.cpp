@@ -1,10 +1,10 @@
 #include "gyquenda.h"
 
-#include "widgetnames.h"
 #include "appversion.h"
 #include "contentserver.h"
 #include "desktopservices.h"
 #include "linklabels.h"
+#include "widgetnames.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -6,7 +6,6 @@
 #include "download.h"
 #include "formmain.h"
 #include "httprequest.h"
-#include "updatelogging.h"
 #include "minisign.h"
 #include "modsl.h"
 #include "programfolder.h"
@@ -15,6 +14,7 @@
 #include "updatedescriptor.h"
 #include "updateinstall.h"
 #include "updatekey.h"
+#include "updatelogging.h"
 #include "wt.h"
 
 #include <QCloseEvent>

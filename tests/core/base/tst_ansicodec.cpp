@@ -26,7 +26,7 @@ private slots:
     void damagedBytesStillDecode()
     {
         // A lead byte at the very end and an invalid pair: the rest survives.
-        const QString decoded = Ansi::decode(QByteArray("ab") + QByteArray::fromHex("d6d0ff") );
+        const QString decoded = Ansi::decode(QByteArray("ab") + QByteArray::fromHex("d6d0ff"));
         QVERIFY(decoded.startsWith(QStringLiteral("ab中")));
         QVERIFY(decoded.size() >= 4);
     }

@@ -46,8 +46,6 @@ private slots:
         QCOMPARE(answered, QStringList{QStringLiteral("错误|a")});
         QCOMPARE(presented, QStringList{QStringLiteral("b")});
     }
-
-
 };
 
 QTEST_GUILESS_MAIN(TestDialogService)

@@ -40,12 +40,23 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blanks trimmed") << "AD" << "TopAdTimer" << "15";
-        QTest::newRow("names without case") << "ad" << "TOPADURL" << "http://127.0.0.1/a.html";
-        QTest::newRow("chinese key and value") << "AD" << "标题" << "欢迎收听";
-        QTest::newRow("missing key") << "AD" << "nothing" << "";
-        QTest::newRow("missing section") << "None" << "v" << "";
-        QTest::newRow("cut to the 255-byte buffer") << "Long" << "v" << QString(254, u'x');
+        QTest::newRow("blanks trimmed") << "AD"
+                                        << "TopAdTimer"
+                                        << "15";
+        QTest::newRow("names without case") << "ad"
+                                            << "TOPADURL"
+                                            << "http://127.0.0.1/a.html";
+        QTest::newRow("chinese key and value") << "AD"
+                                               << "标题"
+                                               << "欢迎收听";
+        QTest::newRow("missing key") << "AD"
+                                     << "nothing"
+                                     << "";
+        QTest::newRow("missing section") << "None"
+                                         << "v"
+                                         << "";
+        QTest::newRow("cut to the 255-byte buffer") << "Long"
+                                                    << "v" << QString(254, u'x');
     }
 
     void readIniString()

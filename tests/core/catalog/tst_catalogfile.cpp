@@ -44,26 +44,43 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << Q(" id='12' title='静夜思'") << "title" << "静夜思";
-        QTest::newRow("first attribute") << Q(" id='12' title='x'") << "id" << "12";
-        QTest::newRow("at the start") << Q("id='7'") << "id" << "7";
-        QTest::newRow("ztid before id") << Q(" ztid='5' id='12'") << "id" << "12";
-        QTest::newRow("ztid alone is no id") << Q(" ztid='5' title='x'") << "id" << "";
-        QTest::newRow("ztid itself") << Q(" ztid='5' id='12'") << "ztid" << "5";
-        QTest::newRow("longer name ending in name") << Q(" filename='a.swf' name='唐诗'")
-                                                    << "name" << "唐诗";
-        QTest::newRow("after tab") << "\tid=\"3\"" << "id" << "3";
-        QTest::newRow("after line break") << "\r\nid=\"4\"" << "id" << "4";
-        QTest::newRow("missing") << Q(" title='x'") << "litpic" << "";
-        QTest::newRow("empty value") << Q(" onclick='' id='1'") << "onclick" << "";
-        QTest::newRow("case matters") << Q(" Title='x'") << "title" << "";
-        QTest::newRow("no closing quote") << Q(" title='open") << "title" << "";
-        QTest::newRow("name without =") << Q(" title 'x' id='1'") << "title" << "";
+        QTest::newRow("plain") << Q(" id='12' title='静夜思'") << "title"
+                               << "静夜思";
+        QTest::newRow("first attribute") << Q(" id='12' title='x'") << "id"
+                                         << "12";
+        QTest::newRow("at the start") << Q("id='7'") << "id"
+                                      << "7";
+        QTest::newRow("ztid before id") << Q(" ztid='5' id='12'") << "id"
+                                        << "12";
+        QTest::newRow("ztid alone is no id") << Q(" ztid='5' title='x'") << "id"
+                                             << "";
+        QTest::newRow("ztid itself") << Q(" ztid='5' id='12'") << "ztid"
+                                     << "5";
+        QTest::newRow("longer name ending in name") << Q(" filename='a.swf' name='唐诗'") << "name"
+                                                    << "唐诗";
+        QTest::newRow("after tab") << "\tid=\"3\""
+                                   << "id"
+                                   << "3";
+        QTest::newRow("after line break") << "\r\nid=\"4\""
+                                          << "id"
+                                          << "4";
+        QTest::newRow("missing") << Q(" title='x'") << "litpic"
+                                 << "";
+        QTest::newRow("empty value") << Q(" onclick='' id='1'") << "onclick"
+                                     << "";
+        QTest::newRow("case matters") << Q(" Title='x'") << "title"
+                                      << "";
+        QTest::newRow("no closing quote") << Q(" title='open") << "title"
+                                          << "";
+        QTest::newRow("name without =") << Q(" title 'x' id='1'") << "title"
+                                        << "";
         QTest::newRow("blank before quote shifts") << Q(" title= 'abc' id='1'") << "title"
                                                    << "\"abc";
         QTest::newRow("value with dash") << Q(" title='水浒传-第一回'") << "title"
                                          << "水浒传-第一回";
-        QTest::newRow("empty source") << "" << "id" << "";
+        QTest::newRow("empty source") << ""
+                                      << "id"
+                                      << "";
     }
 
     void getAttrValue()
@@ -111,7 +128,8 @@ private slots:
         QTest::addColumn<QStringList>("categories");
         QTest::addColumn<QList<QStringList>>("entries");
         QTest::newRow("file order")
-            << Q("<category name='B'><data title='b1'/><data title='b2'/></category><category name='A'><data title='a1'/></category>")
+            << Q("<category name='B'><data title='b1'/><data title='b2'/></category><category "
+                 "name='A'><data title='a1'/></category>")
             << QStringList{"B", "A"} << QList<QStringList>{{"b1", "b2"}, {"a1"}};
         QTest::newRow("empty category")
             << Q("<category name='空'></category><category name='满'><data title='x'/></category>")
@@ -120,17 +138,17 @@ private slots:
             << Q("<data title='stray'/><root><category name='C'><data title='c'/></category>")
             << QStringList{"C"} << QList<QStringList>{{"c"}};
         QTest::newRow("duplicate names stay two")
-            << Q("<category name='唐诗'><data title='1'/></category><category name='唐诗'><data title='2'/></category>")
+            << Q("<category name='唐诗'><data title='1'/></category><category name='唐诗'><data "
+                 "title='2'/></category>")
             << QStringList{"唐诗", "唐诗"} << QList<QStringList>{{"1"}, {"2"}};
-        QTest::newRow("no category") << "<root>garbage</root>" << QStringList{}
-                                     << QList<QStringList>{};
+        QTest::newRow("no category")
+            << "<root>garbage</root>" << QStringList{} << QList<QStringList>{};
         QTest::newRow("empty text") << "" << QStringList{} << QList<QStringList>{};
         QTest::newRow("truncated in a tag")
-            << Q("<category name='T'><data title='whole'/><data title='cut")
-            << QStringList{"T"} << QList<QStringList>{{"whole", ""}};
-        QTest::newRow("category without name")
-            << Q("<category><data title='x'/></category>") << QStringList{""}
-            << QList<QStringList>{{"x"}};
+            << Q("<category name='T'><data title='whole'/><data title='cut") << QStringList{"T"}
+            << QList<QStringList>{{"whole", ""}};
+        QTest::newRow("category without name") << Q("<category><data title='x'/></category>")
+                                               << QStringList{""} << QList<QStringList>{{"x"}};
     }
 
     void categoriesAndEntries()
@@ -162,8 +180,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(int, expected);
         const Catalog catalog = SjCL::ParseCatalog(
-            Q("<category name='c'><data ztid='9' id='%1' title='t'/></category>")
-                .arg(id));
+            Q("<category name='c'><data ztid='9' id='%1' title='t'/></category>").arg(id));
         QCOMPARE(int(catalog.categories.at(1).entries.at(1).id), expected);
     }
 
@@ -183,9 +200,9 @@ private slots:
     {
         // The loader reads a tag in one pass; whatever the tag looks like, each
         // field must be what GetAttrValue finds for it.
-        const QStringList pieces{" ",     "\t",   "=",        "\"",     "x",       "id",
-                                 "ztid",  "title", "litpic",   "pageurl", "flashurl", "12",
-                                 "name",  "\r\n", "onclick", "keyboard", "\"\"", "-"};
+        const QStringList pieces{" ",    "\t",    "=",       "\"",       "x",        "id",
+                                 "ztid", "title", "litpic",  "pageurl",  "flashurl", "12",
+                                 "name", "\r\n",  "onclick", "keyboard", "\"\"",     "-"};
         quint32 state = 2024;
         const auto next = [&state](int bound) {
             state = state * 1664525u + 1013904223u;

@@ -24,7 +24,8 @@ QByteArray versionXml(const QString &version, const QString &address)
 QByteArray catalogBytes(const QString &category)
 {
     return Ansi::encode(
-        Q("<root><category name='%1'><data id='1' title='静夜思'/></category></root>").arg(category));
+        Q("<root><category name='%1'><data id='1' title='静夜思'/></category></root>")
+            .arg(category));
 }
 
 bool write(const QString &path, const QByteArray &bytes)
@@ -53,10 +54,7 @@ public:
 
     QString file(const QString &name) const { return m_program.filePath(name); }
     QString download(const QString &name) const { return m_downloads.filePath(name); }
-    QStringList files() const
-    {
-        return QDir(m_program.path()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList files() const { return QDir(m_program.path()).entryList(QDir::Files, QDir::Name); }
 
 private:
     QTemporaryDir m_program;
@@ -78,16 +76,20 @@ private slots:
         QTest::addColumn<bool>("download"); // the catalog is fetched
         QTest::addColumn<QString>("heldAfter");
         QTest::addColumn<bool>("fetchedKept"); // VerSionIng.Dll stays for the install
-        QTest::newRow("no catalog: fetched whatever the versions")
-            << false << "12" << "12" << true << "12" << true;
+        QTest::newRow("no catalog: fetched whatever the versions") << false << "12"
+                                                                   << "12" << true << "12" << true;
         QTest::newRow("a catalog of unknown version: taken as the site's")
-            << true << "-" << "13" << false << "13" << false;
-        QTest::newRow("the same version") << true << "12" << "12" << false << "12" << false;
-        QTest::newRow("the same number, written otherwise")
-            << true << "12" << " 12 " << false << " 12 " << false;
-        QTest::newRow("a newer version") << true << "12" << "13" << true << "12" << true;
+            << true << "-"
+            << "13" << false << "13" << false;
+        QTest::newRow("the same version") << true << "12"
+                                          << "12" << false << "12" << false;
+        QTest::newRow("the same number, written otherwise") << true << "12"
+                                                            << " 12 " << false << " 12 " << false;
+        QTest::newRow("a newer version") << true << "12"
+                                         << "13" << true << "12" << true;
         // Any difference counts: the site went back to an older catalog.
-        QTest::newRow("an older version") << true << "12" << "11" << true << "12" << true;
+        QTest::newRow("an older version") << true << "12"
+                                          << "11" << true << "12" << true;
     }
 
     void versionArrived()
@@ -117,7 +119,8 @@ private slots:
         QCOMPARE(QFile::exists(folders.file(QStringLiteral("VerSionIng.Dll"))), fetchedKept);
         // A download goes to the address of the version file just fetched.
         if (download)
-            QCOMPARE(CatalogUpdate::CatalogAddress(), std::optional<QString>(u"http://h/new.xml"_qs));
+            QCOMPARE(CatalogUpdate::CatalogAddress(),
+                     std::optional<QString>(u"http://h/new.xml"_qs));
         QVERIFY(dialogs.requests().isEmpty());
     }
 
@@ -155,8 +158,8 @@ private slots:
         QTest::addColumn<bool>("installed");
         QTest::newRow("a catalog") << catalogBytes(u"宋词"_qs) << true;
         QTest::newRow("an error page") << QByteArray("<html><body>404</body></html>") << false;
-        QTest::newRow("cut before its first category") << QByteArray("<?xml version='1.0'?><ro")
-                                                       << false;
+        QTest::newRow("cut before its first category")
+            << QByteArray("<?xml version='1.0'?><ro") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
 
@@ -168,7 +171,8 @@ private slots:
         const QByteArray old = catalogBytes(u"唐诗"_qs);
         QVERIFY(write(folders.file(QStringLiteral("LDsend.Dll")), old));
         QVERIFY(write(folders.file(QStringLiteral("VerTmp.Dll")), versionXml(u"12"_qs, u"a"_qs)));
-        QVERIFY(write(folders.file(QStringLiteral("VerSionIng.Dll")), versionXml(u"13"_qs, u"b"_qs)));
+        QVERIFY(
+            write(folders.file(QStringLiteral("VerSionIng.Dll")), versionXml(u"13"_qs, u"b"_qs)));
         const QString download = folders.download(QStringLiteral("catalog.tmp"));
         QVERIFY(write(download, downloaded));
 
@@ -177,10 +181,12 @@ private slots:
         QCOMPARE(read(folders.file(QStringLiteral("LDsend.Dll"))), installed ? downloaded : old);
         if (installed) {
             // The new catalog's version is now the held one.
-            QCOMPARE(read(folders.file(QStringLiteral("VerTmp.Dll"))), versionXml(u"13"_qs, u"b"_qs));
+            QCOMPARE(read(folders.file(QStringLiteral("VerTmp.Dll"))),
+                     versionXml(u"13"_qs, u"b"_qs));
             QCOMPARE(folders.files(), (QStringList{"LDsend.Dll", "VerTmp.Dll"}));
         } else {
-            QCOMPARE(read(folders.file(QStringLiteral("VerTmp.Dll"))), versionXml(u"12"_qs, u"a"_qs));
+            QCOMPARE(read(folders.file(QStringLiteral("VerTmp.Dll"))),
+                     versionXml(u"12"_qs, u"a"_qs));
             // The next start asks again.
             CatalogUpdate::DropFetchedVersion();
             QCOMPARE(folders.files(), (QStringList{"LDsend.Dll", "VerTmp.Dll"}));

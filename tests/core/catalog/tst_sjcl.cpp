@@ -4,7 +4,11 @@
 #include <QTest>
 
 namespace {
-const char *const kThreeCategories = ("<?xml version='1.0'?><root>\n<category name='四大名著'><data id='1' title='三国演义-第一回'/><data id='2' title='水浒传'/></category>\n<category name='唐诗'><data id='3' title='静夜思'/></category>\n<category name='空分类'></category>\n</root>");
+const char *const kThreeCategories =
+    ("<?xml version='1.0'?><root>\n<category name='四大名著'><data id='1' "
+     "title='三国演义-第一回'/><data id='2' title='水浒传'/></category>\n<category "
+     "name='唐诗'><data id='3' title='静夜思'/></category>\n<category "
+     "name='空分类'></category>\n</root>");
 } // namespace
 
 // The module-wide catalog and how the lists' rows find their categories and

@@ -22,18 +22,17 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::newRow("7 px right of the right edge")
             << QRect(407, 150, 200, 300) << QRect(400, 150, 200, 300) << 2 << 50;
-        QTest::newRow("10 px still snaps") << QRect(410, 90, 200, 300)
-                                           << QRect(400, 90, 200, 300) << 2 << -10;
-        QTest::newRow("11 px does not") << QRect(411, 150, 200, 300)
-                                        << QRect(411, 150, 200, 300) << 0 << 0;
+        QTest::newRow("10 px still snaps")
+            << QRect(410, 90, 200, 300) << QRect(400, 90, 200, 300) << 2 << -10;
+        QTest::newRow("11 px does not")
+            << QRect(411, 150, 200, 300) << QRect(411, 150, 200, 300) << 0 << 0;
         QTest::newRow("overlapping the right edge by 5")
             << QRect(395, 150, 200, 300) << QRect(400, 150, 200, 300) << 2 << 50;
-        QTest::newRow("left edge") << QRect(-95, 120, 200, 300) << QRect(-100, 120, 200, 300)
-                                   << 1 << 20;
+        QTest::newRow("left edge")
+            << QRect(-95, 120, 200, 300) << QRect(-100, 120, 200, 300) << 1 << 20;
         QTest::newRow("above") << QRect(150, -193, 200, 300) << QRect(150, -200, 200, 300) << 3
                                << 50;
-        QTest::newRow("below") << QRect(120, 705, 200, 300) << QRect(120, 700, 200, 300) << 4
-                               << 20;
+        QTest::newRow("below") << QRect(120, 705, 200, 300) << QRect(120, 700, 200, 300) << 4 << 20;
         // Entirely below the main window: its left edge is near the right edge
         // but they do not overlap vertically; that first near edge decides, so
         // its top being near the bottom edge does not dock it either.
@@ -41,8 +40,8 @@ private slots:
             << QRect(405, 705, 200, 300) << QRect(405, 705, 200, 300) << 0 << 0;
         QTest::newRow("touching at the corner overlaps")
             << QRect(400, 700, 200, 300) << QRect(400, 700, 200, 300) << 2 << 600;
-        QTest::newRow("far away") << QRect(900, 100, 200, 300) << QRect(900, 100, 200, 300)
-                                  << 0 << 0;
+        QTest::newRow("far away") << QRect(900, 100, 200, 300) << QRect(900, 100, 200, 300) << 0
+                                  << 0;
     }
 
     void snap()

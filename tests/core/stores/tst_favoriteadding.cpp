@@ -14,13 +14,14 @@ class TestFavoriteAdding : public QObject
 private slots:
     void addTellsTheListener_data()
     {
-        QTest::addColumn<QStringList>("kept");   // names stored before
-        QTest::addColumn<QString>("name");       // the name added
-        QTest::addColumn<bool>("writable");      // the program folder can be written
+        QTest::addColumn<QStringList>("kept"); // names stored before
+        QTest::addColumn<QString>("name");     // the name added
+        QTest::addColumn<bool>("writable");    // the program folder can be written
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
-        QTest::addColumn<QStringList>("after");  // names stored after
-        const QString added = QStringLiteral("《评书-三国演义》已经成功添加至收藏列表！请到收藏列表中查看！");
+        QTest::addColumn<QStringList>("after"); // names stored after
+        const QString added =
+            QStringLiteral("《评书-三国演义》已经成功添加至收藏列表！请到收藏列表中查看！");
         const QString twice = QStringLiteral("该资源已经存在于收藏列表了，请勿重复添加！");
         QTest::newRow("new") << QStringList{} << "三国演义" << true << added << 32
                              << QStringList{"三国演义"};
@@ -29,14 +30,13 @@ private slots:
         QTest::newRow("the same name") << QStringList{"三国演义"} << "三国演义" << true << twice
                                        << 16 << QStringList{"三国演义"};
         // Trailing blanks are the padding of the stored field: the same name.
-        QTest::newRow("the same name padded")
-            << QStringList{"三国演义"} << "三国演义   " << true << twice << 16
-            << QStringList{"三国演义"};
+        QTest::newRow("the same name padded") << QStringList{"三国演义"} << "三国演义   " << true
+                                              << twice << 16 << QStringList{"三国演义"};
         // The message shows the name trimmed, as the player's name may be padded.
-        QTest::newRow("padded, new") << QStringList{} << "三国演义  " << true << added << 32
-                                     << QStringList{"三国演义"};
-        QTest::newRow("cannot be written") << QStringList{} << "三国演义" << false
-                                           << "添加至收藏失败！" << 0 << QStringList{};
+        QTest::newRow("padded, new")
+            << QStringList{} << "三国演义  " << true << added << 32 << QStringList{"三国演义"};
+        QTest::newRow("cannot be written")
+            << QStringList{} << "三国演义" << false << "添加至收藏失败！" << 0 << QStringList{};
     }
 
     void addTellsTheListener()
@@ -60,8 +60,8 @@ private slots:
         record.name = name;
         QObject owner;
         DialogRecorder dialogs;
-        FavoriteModule::AddToFavorites(record, QStringLiteral("该资源已经存在于收藏列表了，请勿重复添加！"),
-                                       &owner);
+        FavoriteModule::AddToFavorites(
+            record, QStringLiteral("该资源已经存在于收藏列表了，请勿重复添加！"), &owner);
         QCOMPARE(dialogs.texts(), QStringList{message});
         QCOMPARE(int(dialogs.requests().first().icon), icon);
         QCOMPARE(dialogs.requests().first().buttons, Dialogs::Buttons::Ok);
@@ -107,8 +107,9 @@ private slots:
         if (before == u"folder")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot delete")));
         QCOMPARE(int(FavoriteModule::ClearFavorites()), cleared);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 left);
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            left);
         if (cleared == int(FavoriteModule::Cleared::Done)) {
             // Made anew when needed: the first add after the clear finds nothing old.
             QVERIFY(FavoriteModule::AddFavorite(sampleRecord(2)));

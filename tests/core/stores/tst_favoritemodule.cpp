@@ -67,18 +67,30 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("other"); // a near name that must stay apart
-        QTest::newRow("single quote") << "It's 'x'" << "Its x";
-        QTest::newRow("double quote") << "说\"书\"人" << "说书人";
-        QTest::newRow("percent is no wildcard") << "50%" << "50x";
-        QTest::newRow("underscore is no wildcard") << "a_c" << "abc";
-        QTest::newRow("backslash") << "C:\\听书\\" << "C:\\听书";
-        QTest::newRow("statement text") << "x'); DELETE FROM Favorite; --" << "x";
-        QTest::newRow("emoji") << "听书😀🎧" << "听书😀";
-        QTest::newRow("GBK-only characters") << "朱镕基与曌" << "朱熔基与照";
-        QTest::newRow("leading blanks count") << "  红楼梦" << "红楼梦";
-        QTest::newRow("case counts") << "Harry Potter" << "harry potter";
-        QTest::newRow("trailing tab is no blank") << "水浒\t" << "水浒";
-        QTest::newRow("empty name") << "" << "x";
+        QTest::newRow("single quote") << "It's 'x'"
+                                      << "Its x";
+        QTest::newRow("double quote") << "说\"书\"人"
+                                      << "说书人";
+        QTest::newRow("percent is no wildcard") << "50%"
+                                                << "50x";
+        QTest::newRow("underscore is no wildcard") << "a_c"
+                                                   << "abc";
+        QTest::newRow("backslash") << "C:\\听书\\"
+                                   << "C:\\听书";
+        QTest::newRow("statement text") << "x'); DELETE FROM Favorite; --"
+                                        << "x";
+        QTest::newRow("emoji") << "听书😀🎧"
+                               << "听书😀";
+        QTest::newRow("GBK-only characters") << "朱镕基与曌"
+                                             << "朱熔基与照";
+        QTest::newRow("leading blanks count") << "  红楼梦"
+                                              << "红楼梦";
+        QTest::newRow("case counts") << "Harry Potter"
+                                     << "harry potter";
+        QTest::newRow("trailing tab is no blank") << "水浒\t"
+                                                  << "水浒";
+        QTest::newRow("empty name") << ""
+                                    << "x";
     }
 
     void hostileNamesRoundTrip()
@@ -200,9 +212,9 @@ private slots:
         QVERIFY(FavoriteModule::AddFavorite(recordNamed(QStringLiteral("红楼梦"))));
         QList<FavoriteRecord> rows;
         QVERIFY(FavoriteModule::ReadFavorites(rows));
-        QCOMPARE(names(rows), (QStringList{QStringLiteral("西游记"), QStringLiteral("A"),
-                                           QStringLiteral("b"), QStringLiteral("三国"),
-                                           QStringLiteral("红楼梦")}));
+        QCOMPARE(names(rows),
+                 (QStringList{QStringLiteral("西游记"), QStringLiteral("A"), QStringLiteral("b"),
+                              QStringLiteral("三国"), QStringLiteral("红楼梦")}));
     }
 
     void noRowsLeavesArrayUntouched_data()
@@ -268,7 +280,8 @@ private slots:
         QVERIFY(FavoriteModule::AddFavorite(recordNamed(QStringLiteral("丁"))));
         QVERIFY(FavoriteModule::AddFavorite(recordNamed(QStringLiteral("戊"))));
         QVERIFY(FavoriteModule::AddFavorite(recordNamed(QStringLiteral("丁"))));
-        QVERIFY(FavoriteModule::DeleteFavorite(FavoriteRecord::fixedWidth(QStringLiteral("丁"), 50)));
+        QVERIFY(
+            FavoriteModule::DeleteFavorite(FavoriteRecord::fixedWidth(QStringLiteral("丁"), 50)));
         QList<FavoriteRecord> rows;
         QVERIFY(FavoriteModule::ReadFavorites(rows));
         QCOMPARE(names(rows), QStringList{QStringLiteral("戊")});

@@ -45,15 +45,15 @@ private slots:
     {
         const QString longText(300, u'长');
         FavoriteRecord r;
-        r.style = r.name = r.image = r.size = r.flash_ffa = r.flashurl = r.pageurl =
-            r.flashsay = r.keyword = longText;
+        r.style = r.name = r.image = r.size = r.flash_ffa = r.flashurl = r.pageurl = r.flashsay =
+            r.keyword = longText;
         r.id = -7;
         r.fid = 12;
         r.fixWidths();
         const QList<std::pair<QString, int>> fields = {
-            {r.style, 10},     {r.name, 50},     {r.image, 100},    {r.size, 20},
-            {r.flash_ffa, 100}, {r.flashurl, 100}, {r.pageurl, 100}, {r.flashsay, 100},
-            {r.keyword, 20}};
+            {r.style, 10},    {r.name, 50},       {r.image, 100},
+            {r.size, 20},     {r.flash_ffa, 100}, {r.flashurl, 100},
+            {r.pageurl, 100}, {r.flashsay, 100},  {r.keyword, 20}};
         for (const auto &[value, width] : fields)
             QCOMPARE(value, QString(width, u'长'));
         QCOMPARE(r.id, std::int16_t(-7));
@@ -71,13 +71,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("padding") << "评书      " << "评书";
-        QTest::newRow("both sides") << "  红楼梦  " << "红楼梦";
-        QTest::newRow("inner blanks stay") << " a b " << "a b";
-        QTest::newRow("only blanks") << "     " << "";
-        QTest::newRow("tab and line break stay") << "\ta\n " << "\ta\n";
-        QTest::newRow("ideographic space stays") << "　书 " << "　书";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("padding") << "评书      "
+                                 << "评书";
+        QTest::newRow("both sides") << "  红楼梦  "
+                                    << "红楼梦";
+        QTest::newRow("inner blanks stay") << " a b "
+                                           << "a b";
+        QTest::newRow("only blanks") << "     "
+                                     << "";
+        QTest::newRow("tab and line break stay") << "\ta\n "
+                                                 << "\ta\n";
+        QTest::newRow("ideographic space stays") << "　书 "
+                                                 << "　书";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void trimBlanks()

@@ -46,13 +46,23 @@ private slots:
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "评书" << "三国演义" << "评书 < 三国演义";
-        QTest::newRow("leading blanks trimmed") << " 相声" << "  红楼梦" << "相声 < 红楼梦";
-        QTest::newRow("no style") << "" << "西游记" << " < 西游记";
-        QTest::newRow("name cut to 50") << "小说" << QString(60, u'长')
-                                        << "小说 < " + QString(50, u'长');
-        QTest::newRow("inner blanks stay") << "外国 文学" << "A  B" << "外国 文学 < A  B";
-        QTest::newRow("empty name") << "儿童" << "" << "儿童 < ";
+        QTest::newRow("plain") << "评书"
+                               << "三国演义"
+                               << "评书 < 三国演义";
+        QTest::newRow("leading blanks trimmed") << " 相声"
+                                                << "  红楼梦"
+                                                << "相声 < 红楼梦";
+        QTest::newRow("no style") << ""
+                                  << "西游记"
+                                  << " < 西游记";
+        QTest::newRow("name cut to 50")
+            << "小说" << QString(60, u'长') << "小说 < " + QString(50, u'长');
+        QTest::newRow("inner blanks stay") << "外国 文学"
+                                           << "A  B"
+                                           << "外国 文学 < A  B";
+        QTest::newRow("empty name") << "儿童"
+                                    << ""
+                                    << "儿童 < ";
     }
 
     void historyListTexts()
@@ -64,9 +74,9 @@ private slots:
         QVERIFY(MeWgd::AddHistory(item(style, name)));
         QList<FavoriteRecord> rows;
         QVERIFY(MeWgd::ReadHistory(rows));
-        QCOMPARE(MeWgd::HistoryListTexts(rows),
-                 (QStringList{FavoriteRecord::trimBlanks(style) + QStringLiteral(" < 先"),
-                              expected}));
+        QCOMPARE(
+            MeWgd::HistoryListTexts(rows),
+            (QStringList{FavoriteRecord::trimBlanks(style) + QStringLiteral(" < 先"), expected}));
     }
 
     void untrimmedNameKeepsLeadingBlanks()
@@ -92,7 +102,8 @@ private slots:
 
     void storesAreIndependent()
     {
-        QVERIFY(FavoriteModule::AddFavorite(item(QStringLiteral("评书"), QStringLiteral("收藏甲"))));
+        QVERIFY(
+            FavoriteModule::AddFavorite(item(QStringLiteral("评书"), QStringLiteral("收藏甲"))));
         QVERIFY(MeWgd::AddHistory(item(QStringLiteral("相声"), QStringLiteral("听过乙"))));
         QCOMPARE(m_folder->entries(), (QStringList{"Favorite.mdb", "iwdg.mdb"}));
 
@@ -110,7 +121,8 @@ private slots:
         QCOMPARE(MeWgd::HistoryListTexts(rows), QStringList{QStringLiteral("相声 < 听过乙")});
 
         QVERIFY(QFile::remove(MeWgd::databaseFile()));
-        QVERIFY(FavoriteModule::AddFavorite(item(QStringLiteral("评书"), QStringLiteral("收藏丙"))));
+        QVERIFY(
+            FavoriteModule::AddFavorite(item(QStringLiteral("评书"), QStringLiteral("收藏丙"))));
         QCOMPARE(m_folder->entries(), QStringList{"Favorite.mdb"});
         QVERIFY(!MeWgd::ReadHistory(rows));
     }

@@ -83,9 +83,9 @@ private slots:
         QCOMPARE(raw.column(QStringLiteral("PRAGMA user_version")), QStringList{"1"});
         QCOMPARE(raw.column(QStringLiteral("SELECT name || ' ' || type FROM "
                                            "pragma_table_info('Favorite') ORDER BY cid")),
-                 (QStringList{"Style TEXT", "id INTEGER", "fid INTEGER", "name TEXT",
-                              "image TEXT", "size TEXT", "flash_ffa TEXT", "flashurl TEXT",
-                              "flashsay TEXT", "keyword TEXT"}));
+                 (QStringList{"Style TEXT", "id INTEGER", "fid INTEGER", "name TEXT", "image TEXT",
+                              "size TEXT", "flash_ffa TEXT", "flashurl TEXT", "flashsay TEXT",
+                              "keyword TEXT"}));
         QCOMPARE(raw.column(QStringLiteral("PRAGMA journal_mode")), QStringList{"delete"});
     }
 

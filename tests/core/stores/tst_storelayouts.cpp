@@ -26,7 +26,8 @@ bool makeFile(const QString &path, const QStringList &statements, int version)
 {
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
         db.setDatabaseName(path);
         ok = db.open();
         QSqlQuery query(db);
@@ -51,8 +52,9 @@ const QStringList kLayoutZero{
                    "keyword TEXT)"),
     QStringLiteral("INSERT INTO Favorite VALUES ('评书', 1, 2, '三国演义', 'i', 's', 'f', 'u', "
                    "'say', 'k')"),
-    QStringLiteral("INSERT INTO Favorite VALUES ('评书', 3, 4, '水浒传', 'i', 's', 'f', 'u', 'say', "
-                   "'k')"),
+    QStringLiteral(
+        "INSERT INTO Favorite VALUES ('评书', 3, 4, '水浒传', 'i', 's', 'f', 'u', 'say', "
+        "'k')"),
 };
 
 // Runs the operation; what it answered.

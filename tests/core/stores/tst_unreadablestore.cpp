@@ -22,7 +22,8 @@ QByteArray damagedSqlite()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
         db.setDatabaseName(path);
         db.open();
         QSqlQuery query(db);
@@ -57,19 +58,19 @@ private slots:
         QTest::addColumn<QString>("operation");
         // The first row of each store shows the message; the rows after it
         // check that no second one follows.
-        QTest::newRow("favorites, random bytes, add") << favoriteOps() << randomBytes(3000) << "add";
+        QTest::newRow("favorites, random bytes, add")
+            << favoriteOps() << randomBytes(3000) << "add";
         QTest::newRow("favorites, Access file, read") << favoriteOps() << jetFile() << "read";
         QTest::newRow("favorites, SQLite header, random body, exists")
-            << favoriteOps() << QByteArray("SQLite format 3\0", 16) + randomBytes(4000)
-            << "exists";
-        QTest::newRow("favorites, damaged SQLite, delete") << favoriteOps() << damagedSqlite()
-                                                           << "delete";
-        QTest::newRow("favorites, one byte, create table") << favoriteOps() << QByteArray("x")
-                                                           << "createTable";
+            << favoriteOps() << QByteArray("SQLite format 3\0", 16) + randomBytes(4000) << "exists";
+        QTest::newRow("favorites, damaged SQLite, delete")
+            << favoriteOps() << damagedSqlite() << "delete";
+        QTest::newRow("favorites, one byte, create table")
+            << favoriteOps() << QByteArray("x") << "createTable";
         QTest::newRow("history, Access file, add") << historyOps() << jetFile() << "add";
         QTest::newRow("history, random bytes, read") << historyOps() << randomBytes(100) << "read";
-        QTest::newRow("history, damaged SQLite, exists") << historyOps() << damagedSqlite()
-                                                         << "exists";
+        QTest::newRow("history, damaged SQLite, exists")
+            << historyOps() << damagedSqlite() << "exists";
         QTest::newRow("history, one byte, add") << historyOps() << QByteArray("\xff", 1) << "add";
     }
 

@@ -453,15 +453,14 @@ private slots:
         // A probe built with the address sanitizer cannot look for leaks
         // while strace traces it (the leak check itself needs ptrace).
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        QStringList asan = environment.value(QStringLiteral("ASAN_OPTIONS"))
-                               .split(u':', Qt::SkipEmptyParts);
+        QStringList asan =
+            environment.value(QStringLiteral("ASAN_OPTIONS")).split(u':', Qt::SkipEmptyParts);
         asan.append(QStringLiteral("detect_leaks=0"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), asan.join(u':'));
-        const Run start =
-            run(strace,
-                {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
-                 QStringLiteral("trace=%file,%desc"), m_exe},
-                environment);
+        const Run start = run(strace,
+                              {QStringLiteral("-f"), QStringLiteral("-o"), trace,
+                               QStringLiteral("-e"), QStringLiteral("trace=%file,%desc"), m_exe},
+                              environment);
         QCOMPARE(start.status, kDiedBeforeMainWindow);
 
         QStringList touched; // calls that name the program folder

@@ -1,10 +1,10 @@
 #include "ansicodec.h"
+#include "cataloglists.h"
 #include "programfolder.h"
 #include "quotes.h"
-#include "cataloglists.h"
 
-#include <QFile>
 #include "listboxex.h"
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +18,11 @@ QStringList texts(const ListBoxEx &list)
     return out;
 }
 
-const char *const kThreeCategories = ("<?xml version='1.0'?><root>\n<category name='四大名著'><data id='1' title='三国演义-第一回'/><data id='2' title='水浒传'/></category>\n<category name='唐诗'><data id='3' title='静夜思'/></category>\n<category name='空分类'></category>\n</root>");
+const char *const kThreeCategories =
+    ("<?xml version='1.0'?><root>\n<category name='四大名著'><data id='1' "
+     "title='三国演义-第一回'/><data id='2' title='水浒传'/></category>\n<category "
+     "name='唐诗'><data id='3' title='静夜思'/></category>\n<category "
+     "name='空分类'></category>\n</root>");
 } // namespace
 
 // The main window's lists, as the catalog module sees them.
@@ -82,8 +86,8 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::newRow("second") << 1 << QStringList{"静夜思"} << "唐诗";
         QTest::newRow("empty category") << 2 << QStringList{} << "空分类";
-        QTest::newRow("back to first") << 0 << QStringList{"三国演义-第一回", "水浒传"}
-                                       << "四大名著";
+        QTest::newRow("back to first")
+            << 0 << QStringList{"三国演义-第一回", "水浒传"} << "四大名著";
     }
 
     void selectingAnotherCategory()
@@ -131,8 +135,6 @@ private slots:
         QVERIFY(w.ScListFrm->isHidden());
         QCOMPARE(texts(*w.QtList), (QStringList{"1. 精彩推荐", "2. 我听过的", "3. 更多资源"}));
     }
-
-
 };
 
 QTEST_MAIN(TestCatalogLists)

@@ -56,7 +56,8 @@ const char *const kCatalog =
     "</category></root>";
 
 const QString kBrokenLink = QStringLiteral("您当前的小说链接可能已经损坏，请联系管理员处理!");
-const QString kBrokenFavorite = QStringLiteral("该小说可能因为链接损坏而无法打开，请联系管理员处理");
+const QString kBrokenFavorite =
+    QStringLiteral("该小说可能因为链接损坏而无法打开，请联系管理员处理");
 
 QStringList texts(const ListBoxEx *list)
 {
@@ -218,10 +219,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain") << 0 << 0 << "白蛇传" << "民间故事" << "http://127.0.0.1:9/1.swf";
-        QTest::newRow("title with a dash") << 1 << 0 << "水浒传-第一回" << "四大名著"
+        QTest::newRow("plain") << 0 << 0 << "白蛇传"
+                               << "民间故事"
+                               << "http://127.0.0.1:9/1.swf";
+        QTest::newRow("title with a dash") << 1 << 0 << "水浒传-第一回"
+                                           << "四大名著"
                                            << "http://127.0.0.1:9/4.swf";
-        QTest::newRow("category with a dash") << 2 << 0 << "丑小鸭" << "外国-童话"
+        QTest::newRow("category with a dash") << 2 << 0 << "丑小鸭"
+                                              << "外国-童话"
                                               << "http://127.0.0.1:9/5.swf";
     }
 
@@ -260,7 +265,8 @@ private slots:
         QCOMPARE(player().GamejsLab->toPlainText(), QStringLiteral("白娘子"));
         QCOMPARE(menus().GmId, std::int16_t(1));
         QCOMPARE(menus().GmImage, QStringLiteral("covers/1.png"));
-        QCOMPARE(CoverAddress(menus().GmImage), QStringLiteral("http://127.0.0.1:8765/covers/1.png"));
+        QCOMPARE(CoverAddress(menus().GmImage),
+                 QStringLiteral("http://127.0.0.1:8765/covers/1.png"));
     }
 
     void searchPrompt()
@@ -279,7 +285,7 @@ private slots:
         QTRY_VERIFY(box->hasFocus());
         QCOMPARE(box->text(), QString());
         QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 0, 0));
-        box->insert(QStringLiteral("传")); // typed
+        box->insert(QStringLiteral("传"));    // typed
         QTest::keyClick(box, Qt::Key_Return); // no key starts a search
         QCOMPARE(texts(m_main->List2), (QStringList{"白蛇传", "孟姜女", "三个和尚"}));
         m_main->List1->setFocus();
@@ -360,13 +366,15 @@ private slots:
         QCOMPARE(texts(m_main->List2), before);
         click(m_main->QtList, 0);
         click(m_main->QtList, 2);
-        QCOMPARE(m_opened, (QList<QUrl>{QUrl("http://127.0.0.1:8765/"), QUrl("http://127.0.0.1:8765/")}));
+        QCOMPARE(m_opened,
+                 (QList<QUrl>{QUrl("http://127.0.0.1:8765/"), QUrl("http://127.0.0.1:8765/")}));
 
         click(m_main->List2, 0);
         selectCategory(1);
         click(m_main->List2, 0);
         click(m_main->QtList, 1);
-        QCOMPARE(texts(m_main->List2), (QStringList{"民间故事 < 白蛇传", "四大名著 < 水浒传-第一回"}));
+        QCOMPARE(texts(m_main->List2),
+                 (QStringList{"民间故事 < 白蛇传", "四大名著 < 水浒传-第一回"}));
         QCOMPARE(m_main->list2Kind(), FormMain::List2Kind::History);
         click(m_main->List2, 1);
         QCOMPARE(details().Label2->text().trimmed(), QStringLiteral("水浒传-第一回"));
@@ -388,27 +396,38 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString idle = QStringLiteral("欢迎使用Aurilo");
         auto playing = [](const QString &name) { return "您当前正在收听的是：《" + name + "》"; };
-        QTest::newRow("category line") << "category 0 row 0" << "http://127.0.0.1:9/1.swf"
-                                       << playing("白蛇传") << "白蛇传" << "民间故事" << QStringList{};
-        QTest::newRow("empty link") << "category 0 row 1" << "about:blank" << idle << "" << ""
-                                    << QStringList{};
-        QTest::newRow("no ://") << "category 0 row 2" << "about:blank" << idle << "" << ""
-                                << QStringList{kBrokenLink};
-        QTest::newRow("title with a dash") << "category 1 row 0" << "http://127.0.0.1:9/4.swf"
-                                           << playing("水浒传-第一回") << "水浒传-第一回"
-                                           << "四大名著" << QStringList{};
-        QTest::newRow("search hit") << "search 丑" << "http://127.0.0.1:9/5.swf" << playing("丑小鸭")
-                                    << "丑小鸭" << "外国-童话" << QStringList{};
-        QTest::newRow("random line keeps the record") << "random" << "random" << "random" << ""
+        QTest::newRow("category line")
+            << "category 0 row 0"
+            << "http://127.0.0.1:9/1.swf" << playing("白蛇传") << "白蛇传"
+            << "民间故事" << QStringList{};
+        QTest::newRow("empty link") << "category 0 row 1"
+                                    << "about:blank" << idle << ""
+                                    << "" << QStringList{};
+        QTest::newRow("no ://") << "category 0 row 2"
+                                << "about:blank" << idle << ""
+                                << "" << QStringList{kBrokenLink};
+        QTest::newRow("title with a dash")
+            << "category 1 row 0"
+            << "http://127.0.0.1:9/4.swf" << playing("水浒传-第一回") << "水浒传-第一回"
+            << "四大名著" << QStringList{};
+        QTest::newRow("search hit") << "search 丑"
+                                    << "http://127.0.0.1:9/5.swf" << playing("丑小鸭") << "丑小鸭"
+                                    << "外国-童话" << QStringList{};
+        QTest::newRow("random line keeps the record") << "random"
+                                                      << "random"
+                                                      << "random"
+                                                      << ""
                                                       << "" << QStringList{};
-        QTest::newRow("favourite") << "favourite http://h/9.swf" << "http://h/9.swf"
-                                   << playing("收藏的书") << "收藏的书" << "收藏" << QStringList{};
-        QTest::newRow("favourite without ://")
-            << "favourite h/9.swf" << "about:blank" << playing("收藏的书") << "收藏的书" << "收藏"
-            << QStringList{kBrokenFavorite};
+        QTest::newRow("favourite") << "favourite http://h/9.swf"
+                                   << "http://h/9.swf" << playing("收藏的书") << "收藏的书"
+                                   << "收藏" << QStringList{};
+        QTest::newRow("favourite without ://") << "favourite h/9.swf"
+                                               << "about:blank" << playing("收藏的书") << "收藏的书"
+                                               << "收藏" << QStringList{kBrokenFavorite};
         QTest::newRow("history line plays its own record")
-            << "history" << "http://127.0.0.1:9/4.swf" << playing("水浒传-第一回")
-            << "水浒传-第一回" << "四大名著" << QStringList{};
+            << "history"
+            << "http://127.0.0.1:9/4.swf" << playing("水浒传-第一回") << "水浒传-第一回"
+            << "四大名著" << QStringList{};
     }
 
     void playRoutines()
@@ -683,19 +702,22 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("menu");
-        QTest::newRow("resources") << "List2" << "GameListMuen";
-        QTest::newRow("favourites") << "List4" << "ScListMuen";
-        QTest::newRow("random") << "ListSB" << "SbListMuen";
+        QTest::newRow("resources") << "List2"
+                                   << "GameListMuen";
+        QTest::newRow("favourites") << "List4"
+                                    << "ScListMuen";
+        QTest::newRow("random") << "ListSB"
+                                << "SbListMuen";
     }
 
     void rightButtonChoosesTheLineAndOpensItsMenu()
     {
         QFETCH(QString, list);
         QFETCH(QString, menu);
-        QVERIFY(FavoriteModule::AddFavorite(
-            record(QStringLiteral("甲"), QStringLiteral("第一本"), QStringLiteral("http://h/1.swf"))));
-        QVERIFY(FavoriteModule::AddFavorite(
-            record(QStringLiteral("乙"), QStringLiteral("第二本"), QStringLiteral("http://h/2.swf"))));
+        QVERIFY(FavoriteModule::AddFavorite(record(QStringLiteral("甲"), QStringLiteral("第一本"),
+                                                   QStringLiteral("http://h/1.swf"))));
+        QVERIFY(FavoriteModule::AddFavorite(record(QStringLiteral("乙"), QStringLiteral("第二本"),
+                                                   QStringLiteral("http://h/2.swf"))));
         if (list == u"List4")
             m_main->ScList_Click();
         else if (list == u"ListSB")

@@ -37,8 +37,9 @@ QByteArray versionXml(const QString &version, const QString &updateUrl)
 
 QByteArray catalog(const char *category)
 {
-    return Ansi::encode(Q("<root><category name='%1'><data id='1' title='静夜思'/></category></root>")
-                            .arg(QString::fromUtf8(category)));
+    return Ansi::encode(
+        Q("<root><category name='%1'><data id='1' title='静夜思'/></category></root>")
+            .arg(QString::fromUtf8(category)));
 }
 
 const QString kNoCatalog = QStringLiteral("列表数据下载失败，下次启动本程序时将重新下载。");
@@ -72,35 +73,45 @@ private slots:
         QTest::addColumn<QString>("localVersion"); // "-" : no VerTmp.Dll
         QTest::addColumn<bool>("haveCatalog");
         QTest::addColumn<QString>("catalogPath");
-        QTest::addColumn<QString>("shown");        // first category afterwards
-        QTest::addColumn<int>("versionAfter");     // number in VerTmp.Dll, -1: none
+        QTest::addColumn<QString>("shown");    // first category afterwards
+        QTest::addColumn<int>("versionAfter"); // number in VerTmp.Dll, -1: none
         QTest::addColumn<QStringList>("messages");
         const QString good = QStringLiteral("/flashxmlfile/LDsend.txt");
-        QTest::newRow("same version") << "7" << "7" << true << good << "旧目录" << 7 << QStringList{};
-        QTest::newRow("server newer") << "8" << "7" << true << good << "新目录" << 8 << QStringList{};
-        QTest::newRow("server older counts too") << "5" << "7" << true << good << "新目录" << 5
-                                                 << QStringList{};
-        QTest::newRow("blanks do not differ") << "12" << " 12 " << true << good << "旧目录" << 12
-                                              << QStringList{};
-        QTest::newRow("1.5 rounds to 2") << "1.5" << "2" << true << good << "旧目录" << 2
-                                         << QStringList{};
+        QTest::newRow("same version") << "7"
+                                      << "7" << true << good << "旧目录" << 7 << QStringList{};
+        QTest::newRow("server newer") << "8"
+                                      << "7" << true << good << "新目录" << 8 << QStringList{};
+        QTest::newRow("server older counts too")
+            << "5"
+            << "7" << true << good << "新目录" << 5 << QStringList{};
+        QTest::newRow("blanks do not differ")
+            << "12"
+            << " 12 " << true << good << "旧目录" << 12 << QStringList{};
+        QTest::newRow("1.5 rounds to 2") << "1.5"
+                                         << "2" << true << good << "旧目录" << 2 << QStringList{};
         QTest::newRow("no VerTmp.Dll: the catalog held is taken as current")
-            << "9" << "-" << true << good << "旧目录" << 9 << QStringList{};
+            << "9"
+            << "-" << true << good << "旧目录" << 9 << QStringList{};
         QTest::newRow("no catalog: downloaded whatever the versions")
-            << "7" << "7" << false << good << "新目录" << 7 << QStringList{};
-        QTest::newRow("first start") << "3" << "-" << false << good << "新目录" << 3
-                                     << QStringList{};
+            << "7"
+            << "7" << false << good << "新目录" << 7 << QStringList{};
+        QTest::newRow("first start") << "3"
+                                     << "-" << false << good << "新目录" << 3 << QStringList{};
         QTest::newRow("failed download keeps old catalog and version")
-            << "8" << "7" << true << "/_fault/404/flashxmlfile/LDsend.txt" << "旧目录" << 7
-            << QStringList{};
-        QTest::newRow("truncated download") << "8" << "7" << true
-                                            << "/_fault/truncate/flashxmlfile/LDsend.txt"
-                                            << "旧目录" << 7 << QStringList{};
-        QTest::newRow("error page is no catalog") << "8" << "7" << true << "/error.html"
+            << "8"
+            << "7" << true << "/_fault/404/flashxmlfile/LDsend.txt"
+            << "旧目录" << 7 << QStringList{};
+        QTest::newRow("truncated download")
+            << "8"
+            << "7" << true << "/_fault/truncate/flashxmlfile/LDsend.txt"
+            << "旧目录" << 7 << QStringList{};
+        QTest::newRow("error page is no catalog") << "8"
+                                                  << "7" << true << "/error.html"
                                                   << "旧目录" << 7 << QStringList{};
         QTest::newRow("first start, download fails")
-            << "3" << "-" << false << "/_fault/500/flashxmlfile/LDsend.txt" << "" << -1
-            << QStringList{kNoCatalog};
+            << "3"
+            << "-" << false << "/_fault/500/flashxmlfile/LDsend.txt"
+            << "" << -1 << QStringList{kNoCatalog};
         // "raw:" gives the version file's update address as it stands.
         QTest::newRow("first start, no update address: one message")
             << "3"
@@ -136,8 +147,9 @@ private slots:
         touched.close();
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        writeFile(folder.filePath("Server.ini"),
-                  QStringLiteral("[Server]\r\nBaseUrl=%1\r\n").arg(m_server->url(QString())).toLatin1());
+        writeFile(
+            folder.filePath("Server.ini"),
+            QStringLiteral("[Server]\r\nBaseUrl=%1\r\n").arg(m_server->url(QString())).toLatin1());
         if (haveCatalog)
             writeFile(folder.filePath("LDsend.Dll"), catalog("旧目录"));
         if (localVersion != u"-")
@@ -149,25 +161,26 @@ private slots:
         auto main = std::make_unique<FormMain>();
         QVERIFY(main->Form_Load());
         // The check is over when neither download runs any more.
-        QVERIFY(QTest::qWaitFor([&] {
-            return !main->VerDown->isReading() && !main->UpdateSLing->isReading();
-        }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !main->VerDown->isReading() && !main->UpdateSLing->isReading(); }, 30000));
         QTest::qWait(50);
 
         QCOMPARE(main->List1->ListCount() > 0 ? main->List1->List(0) : QString(), shown);
         const bool hasVersion = QFileInfo::exists(folder.filePath("VerTmp.Dll"));
-        QCOMPARE(hasVersion ? TextNumber::toInt32OrZero(GameVerSionDb::ReadXmlValue(
-                                  folder.filePath("VerTmp.Dll"), QStringLiteral("/root/data/version")))
-                            : -1,
+        QCOMPARE(hasVersion
+                     ? TextNumber::toInt32OrZero(GameVerSionDb::ReadXmlValue(
+                           folder.filePath("VerTmp.Dll"), QStringLiteral("/root/data/version")))
+                     : -1,
                  versionAfter);
         QVERIFY(!QFileInfo::exists(folder.filePath("VerSionIng.Dll")));
         QStringList shownMessages = dialogs.texts();
-        shownMessages.removeAll(QStringLiteral(
-            "本地的数据缓存文件不存在，需要重新到服务器上面下载数据缓存文件，这个等待的时间可能较长，是否继续？"));
+        shownMessages.removeAll(QStringLiteral("本地的数据缓存文件不存在，需要重新到服务器上面下载"
+                                               "数据缓存文件，这个等待的时间可能较长，是否继续？"));
         QCOMPARE(shownMessages, messages);
         // Whatever happened, the lists are usable again.
         QVERIFY(main->JZSJ->isHidden());
-        QVERIFY(main->YxList->isEnabled() && main->ScList->isEnabled() && main->SbpLAY->isEnabled());
+        QVERIFY(main->YxList->isEnabled() && main->ScList->isEnabled() &&
+                main->SbpLAY->isEnabled());
         // No temporary download is left behind in the program folder.
         const QStringList left = QDir(folder.path()).entryList(QDir::Files);
         for (const QString &file : left)

@@ -35,7 +35,8 @@ QStringList itemsOf(const QMenu *menu)
 {
     QStringList out;
     for (const QAction *action : menu->actions())
-        out.append(action->objectName() + u'=' + (action->isSeparator() ? u"-"_qs : action->text()));
+        out.append(action->objectName() + u'=' +
+                   (action->isSeparator() ? u"-"_qs : action->text()));
     return out;
 }
 
@@ -78,7 +79,8 @@ private:
 
     MuenFrm &menus() { return MuenFrm::get(); }
 
-    void select(const QString &style, const QString &name, const QString &url = u"http://h/1.swf"_qs)
+    void select(const QString &style, const QString &name,
+                const QString &url = u"http://h/1.swf"_qs)
     {
         menus().GmStyle = style;
         menus().GmName = name;
@@ -131,23 +133,33 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("resources") << "GameListMuen" << "列表右键菜单"
-                                   << QStringList{"BeginGame=开始收听           ", "wyfg=-",
-                                                  "Tjsc=添加收藏", "Ckjs=查看介绍", "wafg=-",
+        QTest::newRow("resources") << "GameListMuen"
+                                   << "列表右键菜单"
+                                   << QStringList{"BeginGame=开始收听           ",
+                                                  "wyfg=-",
+                                                  "Tjsc=添加收藏",
+                                                  "Ckjs=查看介绍",
+                                                  "wafg=-",
                                                   "FxGame=分享给好友"};
-        QTest::newRow("favourites") << "ScListMuen" << "收藏列表右键菜单"
-                                    << QStringList{"BeginGamerSC=开始收听", "fgfgfgfg=-",
-                                                   "DelSc=移除收藏", "DelScList=清空收藏",
-                                                   "fgfgfgfgfg=-", "ckscjs=查看介绍"};
-        QTest::newRow("random") << "SbListMuen" << "随便听听"
-                                << QStringList{"BeginGamerSB=开始收听", "分割=-", "TjscSB=添加收藏",
-                                               "fg=-", "FxSbPlGame=分享", "CzLbSB=重载列表",
+        QTest::newRow("favourites")
+            << "ScListMuen"
+            << "收藏列表右键菜单"
+            << QStringList{"BeginGamerSC=开始收听", "fgfgfgfg=-",   "DelSc=移除收藏",
+                           "DelScList=清空收藏",    "fgfgfgfgfg=-", "ckscjs=查看介绍"};
+        QTest::newRow("random") << "SbListMuen"
+                                << "随便听听"
+                                << QStringList{"BeginGamerSB=开始收听", "分割=-",
+                                               "TjscSB=添加收藏",       "fg=-",
+                                               "FxSbPlGame=分享",       "CzLbSB=重载列表",
                                                "CkJSSB=查看介绍"};
-        QTest::newRow("settings") << "SzLan" << "设置栏"
-                                  << QStringList{"Jrzy=访问主页", "GyQuendaBeta=关于Aurilo", "sz11=-",
-                                                 "shezhi1=设置", "JcUpdate=在线升级", "sz1=-",
-                                                 "OverQuenda=退出"};
-        QTest::newRow("tray") << "TP" << "托盘选项"
+        QTest::newRow("settings") << "SzLan"
+                                  << "设置栏"
+                                  << QStringList{
+                                         "Jrzy=访问主页",  "GyQuendaBeta=关于Aurilo", "sz11=-",
+                                         "shezhi1=设置",   "JcUpdate=在线升级",       "sz1=-",
+                                         "OverQuenda=退出"};
+        QTest::newRow("tray") << "TP"
+                              << "托盘选项"
                               << QStringList{"FrmQcShow=显示", "Window1=隐藏", "UnloadEndFrm=退出"};
     }
 
@@ -170,21 +182,28 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("new") << QStringList{} << "民间故事" << "白蛇传"
-                             << "《民间故事-白蛇传》已经成功添加至收藏列表！请到收藏列表中查看！" << 32
-                             << QStringList{"民间故事|白蛇传"};
-        QTest::newRow("blanks around") << QStringList{} << " 唐诗 " << "  静夜思 "
-                                       << "《唐诗-静夜思》已经成功添加至收藏列表！请到收藏列表中查看！"
-                                       << 32 << QStringList{"唐诗|静夜思"};
-        QTest::newRow("already there") << QStringList{"白蛇传"} << "民间故事" << "白蛇传"
-                                       << "该游戏已经存在于收藏列表了，请勿重复添加！" << 16
-                                       << QStringList{"收藏|白蛇传"};
-        QTest::newRow("already there, with a leading blank")
-            << QStringList{"白蛇传"} << "民间故事" << " 白蛇传"
+        QTest::newRow("new") << QStringList{} << "民间故事"
+                             << "白蛇传"
+                             << "《民间故事-白蛇传》已经成功添加至收藏列表！请到收藏列表中查看！"
+                             << 32 << QStringList{"民间故事|白蛇传"};
+        QTest::newRow("blanks around")
+            << QStringList{} << " 唐诗 "
+            << "  静夜思 "
+            << "《唐诗-静夜思》已经成功添加至收藏列表！请到收藏列表中查看！" << 32
+            << QStringList{"唐诗|静夜思"};
+        QTest::newRow("already there")
+            << QStringList{"白蛇传"} << "民间故事"
+            << "白蛇传"
             << "该游戏已经存在于收藏列表了，请勿重复添加！" << 16 << QStringList{"收藏|白蛇传"};
-        QTest::newRow("quote and wildcards") << QStringList{"50%_'x"} << "杂" << "50%_'y"
-                                             << "《杂-50%_'y》已经成功添加至收藏列表！请到收藏列表中查看！"
-                                             << 32 << QStringList{"收藏|50%_'x", "杂|50%_'y"};
+        QTest::newRow("already there, with a leading blank")
+            << QStringList{"白蛇传"} << "民间故事"
+            << " 白蛇传"
+            << "该游戏已经存在于收藏列表了，请勿重复添加！" << 16 << QStringList{"收藏|白蛇传"};
+        QTest::newRow("quote and wildcards")
+            << QStringList{"50%_'x"} << "杂"
+            << "50%_'y"
+            << "《杂-50%_'y》已经成功添加至收藏列表！请到收藏列表中查看！" << 32
+            << QStringList{"收藏|50%_'x", "杂|50%_'y"};
     }
 
     void addToFavourites()
@@ -287,8 +306,12 @@ private slots:
         menus().GmFlashSay = u" 白娘子 "_qs;
         menus().GmPageUrl = u" http://h/p.html "_qs;
         menus().FxSbPlGame_Click();
-        QCOMPARE(written, QStringList{u"我在Sonavel上面发现了一本很好听的书籍，名字叫《白蛇传》-白娘子地址是：http://h/p.html"_qs});
-        QCOMPARE(dialogs.texts(), QStringList{u"复制信息成功，请通过Ctrl + V键复制给您的好友！"_qs});
+        QCOMPARE(
+            written,
+            QStringList{
+                u"我在Sonavel上面发现了一本很好听的书籍，名字叫《白蛇传》-白娘子地址是：http://h/p.html"_qs});
+        QCOMPARE(dialogs.texts(),
+                 QStringList{u"复制信息成功，请通过Ctrl + V键复制给您的好友！"_qs});
         QCOMPARE(dialogs.requests().at(0).icon, Dialogs::Icon::None);
     }
 
@@ -375,9 +398,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
-        QTest::newRow("about") << "GyQuendaBeta" << "GyQuenda";
-        QTest::newRow("settings") << "shezhi1" << "QuendaSz";
-        QTest::newRow("update") << "JcUpdate" << "QuendaUpdateFm";
+        QTest::newRow("about") << "GyQuendaBeta"
+                               << "GyQuenda";
+        QTest::newRow("settings") << "shezhi1"
+                                  << "QuendaSz";
+        QTest::newRow("update") << "JcUpdate"
+                                << "QuendaUpdateFm";
     }
 
     void settingsMenuShowsItsWindows()

@@ -1,10 +1,10 @@
 #include "formtestmain.h"
 
 #include "browserhost.h"
-#include "flashfrm.h"
 #include "buttonex.h"
 #include "dialogrecorder.h"
 #include "favoritemodule.h"
+#include "flashfrm.h"
 #include "formmain.h"
 #include "programfolder.h"
 
@@ -29,19 +29,20 @@ private slots:
         QTest::addColumn<bool>("labels");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<int>("bar");
-        QTest::newRow("(-1, 0) changes nothing") << ProgressPairs{{-1, 0}} << "about:blank" << true
-                                                 << true << "0%" << 0;
-        QTest::newRow("a quarter") << ProgressPairs{{250, 1000}} << "http://h/1.swf" << true << true
-                                   << "25%" << 25;
-        QTest::newRow("rounded") << ProgressPairs{{2, 3}} << "http://h/1.swf" << true << true << "67%"
-                                 << 67;
-        QTest::newRow("below one shows an empty bar") << ProgressPairs{{0, 1000}} << "http://h/1.swf"
-                                                      << true << true << "0%" << 0;
+        QTest::newRow("(-1, 0) changes nothing")
+            << ProgressPairs{{-1, 0}} << "about:blank" << true << true << "0%" << 0;
+        QTest::newRow("a quarter")
+            << ProgressPairs{{250, 1000}} << "http://h/1.swf" << true << true << "25%" << 25;
+        QTest::newRow("rounded") << ProgressPairs{{2, 3}} << "http://h/1.swf" << true << true
+                                 << "67%" << 67;
+        QTest::newRow("below one shows an empty bar")
+            << ProgressPairs{{0, 1000}} << "http://h/1.swf" << true << true << "0%" << 0;
         QTest::newRow("no total keeps the last values")
-            << ProgressPairs{{500, 1000}, {700, 0}} << "http://h/1.swf" << true << true << "50%" << 50;
-        QTest::newRow("complete hides the cover of a real address")
-            << ProgressPairs{{500, 1000}, {1000, 1000}} << "http://h/1.swf" << false << false << "50%"
+            << ProgressPairs{{500, 1000}, {700, 0}} << "http://h/1.swf" << true << true << "50%"
             << 50;
+        QTest::newRow("complete hides the cover of a real address")
+            << ProgressPairs{{500, 1000}, {1000, 1000}} << "http://h/1.swf" << false << false
+            << "50%" << 50;
         QTest::newRow("complete on about:blank keeps the cover")
             << ProgressPairs{{100, 100}} << "about:blank" << true << false << "0%" << 0;
     }
@@ -81,8 +82,6 @@ private slots:
         QCOMPARE(player.Label3->text(), QStringLiteral("25%"));
         delete &player;
     }
-
-
 
     // The table counts a frame of 60 x 435 twips in the window's size; laid
     // out from the client area alone, a band was left blank under the footer
@@ -154,16 +153,18 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QList<int>>("icons");
         QTest::addColumn<int>("rows");
-        const QString added = QStringLiteral("《民间故事-白蛇传》已经成功添加至收藏列表！请到收藏列表中查看！");
-        QTest::newRow("nothing playing") << "欢迎使用Aurilo" << ""
-                                         << QStringList{"您还没有开始收听呢!"} << QList<int>{0} << 0;
-        QTest::newRow("local data") << "您当前正在收听的是：《本地白蛇传》" << "本地白蛇传"
-                                    << QStringList{"本地的数据是不能添加进收藏的!"} << QList<int>{64}
-                                    << 0;
+        const QString added =
+            QStringLiteral("《民间故事-白蛇传》已经成功添加至收藏列表！请到收藏列表中查看！");
+        QTest::newRow("nothing playing")
+            << "欢迎使用Aurilo"
+            << "" << QStringList{"您还没有开始收听呢!"} << QList<int>{0} << 0;
+        QTest::newRow("local data")
+            << "您当前正在收听的是：《本地白蛇传》"
+            << "本地白蛇传" << QStringList{"本地的数据是不能添加进收藏的!"} << QList<int>{64} << 0;
         QTest::newRow("added, then refused")
-            << "您当前正在收听的是：《白蛇传》" << "白蛇传"
-            << QStringList{added, "该资源已经存在于收藏列表了，请勿重复添加！"} << QList<int>{32, 16}
-            << 1;
+            << "您当前正在收听的是：《白蛇传》"
+            << "白蛇传" << QStringList{added, "该资源已经存在于收藏列表了，请勿重复添加！"}
+            << QList<int>{32, 16} << 1;
     }
 
     void addPlayingToFavourites()

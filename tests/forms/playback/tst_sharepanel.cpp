@@ -71,15 +71,6 @@ private slots:
         Clipboard::setWriter({});
     }
 
-
-
-
-
-
-
-
-
-
     void clipboardReplacesEverything()
     {
         Clipboard::setWriter({});

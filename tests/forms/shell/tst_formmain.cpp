@@ -1,12 +1,12 @@
-#include "formtestmain.h"
 #include "ansicodec.h"
 #include "buttonex.h"
-#include "listboxex.h"
 #include "desktopservices.h"
 #include "dialogrecorder.h"
 #include "flashfrm.h"
-#include "frmxf.h"
 #include "formmain.h"
+#include "formtestmain.h"
+#include "frmxf.h"
+#include "listboxex.h"
 #include "muenfrm.h"
 #include "networkstate.h"
 #include "programfolder.h"
@@ -27,12 +27,14 @@
 #include <memory>
 
 namespace {
-const char *const kCatalog = "<root><category name='民间故事'><data id='1' title='白蛇传'/>"
-                             "<data id='2' title='孟姜女'/></category>"
-                             "<category name='唐诗'><data id='3' title='静夜思'/></category></root>";
+const char *const kCatalog =
+    "<root><category name='民间故事'><data id='1' title='白蛇传'/>"
+    "<data id='2' title='孟姜女'/></category>"
+    "<category name='唐诗'><data id='3' title='静夜思'/></category></root>";
 
-const QString kNoCatalogQuestion = QStringLiteral(
-    "本地的数据缓存文件不存在，需要重新到服务器上面下载数据缓存文件，这个等待的时间可能较长，是否继续？");
+const QString kNoCatalogQuestion =
+    QStringLiteral("本地的数据缓存文件不存在，需要重新到服务器上面下载数据缓存文件，这个等待的时间"
+                   "可能较长，是否继续？");
 const QString kOfflineQuestion = QStringLiteral(
     "您当前网络可能异常，如果继续运行本程序可能会有部分功能无法正常使用，是否继续？");
 

@@ -1,5 +1,5 @@
-#include "formtestmain.h"
 #include "formmain.h"
+#include "formtestmain.h"
 #include "modsl.h"
 #include "networkstate.h"
 #include "tray.h"
@@ -59,7 +59,7 @@ private slots:
         CloseRecorder recorder(&order);
         std::vector<std::unique_ptr<QWidget>> windows;
         // Created in another order than they close; one unknown window stays.
-        const QStringList names{"ADFrm",   "QuendaSz", "GyQuenda",  "MuenFrm",
+        const QStringList names{"ADFrm",    "QuendaSz",  "GyQuenda",       "MuenFrm",
                                 "FlashFrm", "GameJsFrm", "QuendaUpdateFm", "Other"};
         for (const QString &name : names) {
             windows.push_back(std::make_unique<QWidget>());

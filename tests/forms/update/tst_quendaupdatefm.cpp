@@ -13,8 +13,8 @@
 #include "modsl.h"
 #include "programfolder.h"
 #include "quendaupdatefm.h"
-#include "tray.h"
 #include "testfiles.h"
+#include "tray.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,8 +35,6 @@
 namespace {
 
 constexpr int kReadMs = 20000; // a read and its three seconds of waits
-
-
 
 QByteArray descriptor(const QString &version, const QString &url, const QString &qz,
                       const QString &beeName = QStringLiteral("Aurilo"))
@@ -362,7 +360,8 @@ private slots:
         // lines alone.
         updater.showModeless();
         QVERIFY(updater.isVisible());
-        QCOMPARE(unstamped(updater.logLines()), QStringList{QStringLiteral("* 开始读取网络版本！")});
+        QCOMPARE(unstamped(updater.logLines()),
+                 QStringList{QStringLiteral("* 开始读取网络版本！")});
         QTRY_VERIFY_WITH_TIMEOUT(
             unstamped(updater.logLines()).contains(QStringLiteral("* 程序开始重新读取网络列表！")),
             kReadMs);
