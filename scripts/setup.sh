@@ -31,8 +31,12 @@ packages=(
     # so not installed with it here); llvm-symbolizer, so that the fuzzers'
     # reports name functions and lines
     clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm-14
-    # tests: the accessibility tree through AT-SPI, on buses of the tests' own
-    python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+    # tests: the accessibility tree through AT-SPI, on buses of the tests' own;
+    # a client of the session bus for the desktop's player controls (MPRIS)
+    python3 python3-pyatspi python3-gi at-spi2-core dbus-daemon dbus-bin
+    # the Debian package (cpack: dpkg-shlibdeps) and the checks of its desktop
+    # entry and AppStream metadata
+    dpkg-dev desktop-file-utils appstream
     # the demo site's speaking resources; a sound server for the playback test
     espeak-ng pulseaudio pulseaudio-utils
 )

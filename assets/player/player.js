@@ -1,8 +1,12 @@
-// The page that plays one Flash movie with Ruffle. The host opens it as
+// The page that plays Flash movies with Ruffle, one at a time. The host opens
+// it as
 //   aurilo://app/player/player.html?movie=<address of the bytes>&base=<folder>
 // where "movie" is served from the host's memory through the same scheme and
 // "base" is the folder of the movie's real address, so that relative
-// addresses inside the movie still reach the content server.
+// addresses inside the movie still reach the content server; or without a
+// movie, to have the page and Ruffle's code ready, and then plays each movie
+// in it through auriloPlay. The host hears how each load ended on the
+// console, as "aurilo-movie <token> loaded" or "aurilo-movie <token> failed".
 "use strict";
 
 (function () {
@@ -97,17 +101,29 @@
         placePlayer();
     };
 
-    window.addEventListener("DOMContentLoaded", function () {
-        if (!movie) {
+    // Plays a movie in place of the one before, whose player goes with its
+    // sound; the page and Ruffle's compiled code stay.
+    window.auriloPlay = function (movieUrl, baseUrl, token) {
+        const old = document.getElementById("player");
+        if (old) {
+            old.remove();
+        }
+        let player;
+        try {
+            player = window.RufflePlayer.newest().createPlayer();
+        } catch (error) {
+            // Ruffle's code did not come or does not run: no movie will play,
+            // and the host must hear so, or its progress never ends.
+            console.error("Ruffle is not there: " + error);
+            console.info("aurilo-movie " + token + " failed");
             return;
         }
-        const player = window.RufflePlayer.newest().createPlayer();
         player.id = "player";
         document.body.appendChild(player);
         placePlayer();
-        const options = { url: movie };
-        if (base) {
-            options.base = base;
+        const options = { url: movieUrl };
+        if (baseUrl) {
+            options.base = baseUrl;
         }
         // Ruffle changes over to the worker only when the page turns hidden;
         // a movie that starts in an already hidden window must be told.
@@ -116,8 +132,42 @@
                 document.dispatchEvent(new Event("visibilitychange"));
             }
         });
-        player.ruffle().load(options).catch(function (error) {
-            console.error("Ruffle could not load the movie: " + error);
-        });
+        player.ruffle().load(options).then(
+            function () {
+                console.info("aurilo-movie " + token + " loaded");
+            },
+            function (error) {
+                console.error("Ruffle could not load the movie: " + error);
+                console.info("aurilo-movie " + token + " failed");
+            });
+    };
+
+    // Pauses or resumes the movie, its sound with it (the desktop's media
+    // keys, the sleep timer). False when no movie is in the page.
+    window.auriloSuspend = function (suspended) {
+        const player = document.getElementById("player");
+        if (!player) {
+            return false;
+        }
+        if (suspended) {
+            player.ruffle().suspend();
+        } else {
+            player.ruffle().resume();
+        }
+        return true;
+    };
+
+    // The movie's volume, 0 to 1 (the desktop's player controls).
+    window.auriloSetVolume = function (volume) {
+        const player = document.getElementById("player");
+        if (player) {
+            player.ruffle().volume = volume;
+        }
+    };
+
+    window.addEventListener("DOMContentLoaded", function () {
+        if (movie) {
+            window.auriloPlay(movie, base, query.get("token") || "");
+        }
     });
 })();

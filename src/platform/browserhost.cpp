@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,8 +19,24 @@
 #include <QWebEngineView>
 
 #include <limits>
+#include <utility>
 
 namespace {
+
+// A text as a JavaScript string literal.
+QString jsString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\';
+        if (c.unicode() < 0x20 || c == QChar(0x2028) || c == QChar(0x2029))
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out + u'"';
+}
 
 // A movie download that stalls this long is given up, so that the player's
 // progress always comes to an end.
@@ -33,21 +50,33 @@ BrowserHost::BrowserHost(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_network = new QNetworkAccessManager(this);
+}
+
+void BrowserHost::freshPage()
+{
+    if (m_view)
+        replacePage();
+    else
+        ensureView();
+}
+
+void BrowserHost::ensureView()
+{
+    if (m_view)
+        return;
     m_view = new QWebEngineView(this);
     // The engine's menu offers Back, Reload and View Source, none of which
     // belongs in a player or an advertisement.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(m_view);
-    m_network = new QNetworkAccessManager(this);
+    layout()->addWidget(m_view);
     replacePage();
 }
 
 BrowserHost::~BrowserHost()
 {
     cancelFetch();
-    if (!m_movieUrl.isEmpty())
-        PlayerSchemeHandler::forProfile(QWebEngineProfile::defaultProfile())
-            ->removeMovie(m_movieUrl);
+    dropMovie();
     // The page goes before the view that shows it.
     delete m_page;
     m_page = nullptr;
@@ -94,8 +123,9 @@ void BrowserHost::Navigate(const QString &requested)
     const QString address = requested.trimmed();
     m_location = address;
     m_lastLoadFailed = false;
+    ++m_navigation;
     cancelFetch();
-    replacePage();
+    setMovieLoaded(false);
     QUrl url(address);
     m_notAnAddress = !url.isValid() || url.isRelative();
     if (m_notAnAddress) {
@@ -104,12 +134,43 @@ void BrowserHost::Navigate(const QString &requested)
         qCWarning(lcPlatform) << "browser: not an address:" << address;
         url = QUrl(QStringLiteral("about:blank"));
     } else if (isSwfAddress(address)) {
+        // The movie plays in the player page shown, when there is one.
         startFetch(url);
         return;
     }
     m_mode = Mode::Page;
     m_progressMax = kPageProgressMax;
+    if (!m_view && url == QUrl(QStringLiteral("about:blank"))) {
+        // A blank page before the engine started: there is nothing to
+        // unload, and nothing to start the engine for. It ends as a page
+        // does, from the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, navigation = m_navigation] {
+                // Unless a later Navigate, or the page of a warmUp that came
+                // first, has ended it already.
+                if (navigation != m_navigation || m_mode != Mode::Page)
+                    return;
+                m_mode = Mode::Done;
+                m_lastLoadFailed = m_notAnAddress;
+                finish(kPageProgressMax);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    freshPage();
+    // The movie before leaves memory with its player page.
+    dropMovie();
     m_page->loadAsked(url);
+}
+
+void BrowserHost::warmUp()
+{
+    if (m_view)
+        return;
+    ensureView();
+    m_warming = true;
+    m_page->loadAsked(PlayerSchemeHandler::playerPage());
 }
 
 void BrowserHost::replacePage()
@@ -121,6 +182,7 @@ void BrowserHost::replacePage()
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     connect(page, &QWebEnginePage::loadProgress, this, &BrowserHost::pageProgress);
     connect(page, &HostPage::askedLoadFinished, this, &BrowserHost::pageFinished);
+    connect(page, &HostPage::playerMessage, this, &BrowserHost::playerMessage);
     m_view->setPage(page);
 
     if (m_page) {
@@ -131,11 +193,90 @@ void BrowserHost::replacePage()
         m_page->deleteLater();
     }
     m_page = page;
+    m_playerPageReady = false;
+    m_warming = false;
     installVisibleAreaScript();
-    if (!m_movieUrl.isEmpty()) {
-        PlayerSchemeHandler::forProfile(profile)->removeMovie(m_movieUrl);
-        m_movieUrl.clear();
+}
+
+void BrowserHost::dropMovie()
+{
+    if (m_movieUrl.isEmpty())
+        return;
+    PlayerSchemeHandler::forProfile(QWebEngineProfile::defaultProfile())->removeMovie(m_movieUrl);
+    m_movieUrl.clear();
+}
+
+bool BrowserHost::playerPageReady() const
+{
+    return m_page && m_playerPageReady && PlayerSchemeHandler::isPlayerPage(m_page->url());
+}
+
+void BrowserHost::playInPlayerPage(const QUrl &movieUrl, const QUrl &base)
+{
+    // A token of its own for every load: the page's message for an earlier
+    // movie says nothing of this one.
+    m_playToken = QString::number(QRandomGenerator::global()->generate64(), 16);
+    m_mode = Mode::Player;
+    if (m_warming) {
+        // The player page is on its way: the movie plays in it once it came.
+        m_pendingMovie = {movieUrl, base};
+        return;
     }
+    if (playerPageReady()) {
+        m_page->runJavaScript(QStringLiteral("window.auriloPlay(%1, %2, %3);")
+                                  .arg(jsString(movieUrl.toString()), jsString(base.toString()),
+                                       jsString(m_playToken)));
+        return;
+    }
+    freshPage();
+    m_page->loadAsked(PlayerSchemeHandler::playerPage(movieUrl, base, m_playToken));
+}
+
+void BrowserHost::playerMessage(const QString &message)
+{
+    // "aurilo-movie <token> loaded" or "... failed".
+    const QStringList words = message.split(u' ');
+    if (m_mode != Mode::Player || words.size() != 3 || words.at(1) != m_playToken)
+        return;
+    const bool loaded = words.at(2) == QLatin1String("loaded");
+    m_mode = Mode::Done;
+    m_lastLoadFailed = !loaded;
+    if (loaded) {
+        m_suspended = false;
+        if (m_volume != 1.0)
+            setMovieVolume(m_volume);
+        setMovieLoaded(true);
+    }
+    // The page may have been created while the area was changing.
+    pushVisibleArea();
+    finish(m_progressMax);
+}
+
+void BrowserHost::setMovieLoaded(bool loaded)
+{
+    const bool changed = loaded != m_movieLoaded || m_suspended;
+    m_movieLoaded = loaded;
+    m_suspended = false;
+    if (changed)
+        emit movieStateChanged();
+}
+
+void BrowserHost::setMovieSuspended(bool suspended)
+{
+    if (!m_movieLoaded || suspended == m_suspended)
+        return;
+    m_suspended = suspended;
+    m_page->runJavaScript(QStringLiteral("window.auriloSuspend && window.auriloSuspend(%1);")
+                              .arg(suspended ? QStringLiteral("true") : QStringLiteral("false")));
+    emit movieStateChanged();
+}
+
+void BrowserHost::setMovieVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
+    if (m_movieLoaded)
+        m_page->runJavaScript(
+            QStringLiteral("window.auriloSetVolume && window.auriloSetVolume(%1);").arg(m_volume));
 }
 
 void BrowserHost::cancelFetch()
@@ -192,12 +333,13 @@ void BrowserHost::fetchFinished()
     }
 
     m_progressMax = downloadProgress(bytes.size(), bytes.size()).second;
-    auto *handler = PlayerSchemeHandler::forProfile(QWebEngineProfile::defaultProfile());
-    m_movieUrl = handler->addMovie(bytes);
+    // The movie before goes from memory; its player goes with the new one.
+    dropMovie();
+    m_movieUrl =
+        PlayerSchemeHandler::forProfile(QWebEngineProfile::defaultProfile())->addMovie(bytes);
     const QUrl base =
         reply->url().adjusted(QUrl::RemoveFilename | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    m_mode = Mode::Player;
-    m_page->loadAsked(PlayerSchemeHandler::playerPage(m_movieUrl, base));
+    playInPlayerPage(m_movieUrl, base);
 }
 
 void BrowserHost::pageProgress(int progress)
@@ -212,17 +354,25 @@ void BrowserHost::pageFinished(bool ok)
 {
     if (!ok)
         qCInfo(lcPlatform) << "browser: page not loaded:" << m_location;
+    // A player page that has run its script plays the next movies in place.
+    m_playerPageReady = ok && m_page && PlayerSchemeHandler::isPlayerPage(m_page->url());
+    if (std::exchange(m_warming, false) && m_mode == Mode::Player) {
+        // A movie asked for while the page was on its way.
+        const auto [movieUrl, base] = std::exchange(m_pendingMovie, {});
+        playInPlayerPage(movieUrl, base);
+        return;
+    }
     if (m_mode == Mode::Page) {
         m_mode = Mode::Done;
         m_lastLoadFailed = !ok || m_notAnAddress;
         finish(kPageProgressMax);
-    } else if (m_mode == Mode::Player) {
+    } else if (m_mode == Mode::Player && !ok) {
+        // The player page itself did not come: no movie will.
         m_mode = Mode::Done;
-        m_lastLoadFailed = !ok;
-        // The page may have been created while the area was changing.
-        pushVisibleArea();
+        m_lastLoadFailed = true;
         finish(m_progressMax);
     }
+    // A player page that came ends its movie's load with its message.
 }
 
 void BrowserHost::finish(int progressMax)
@@ -264,6 +414,9 @@ QString BrowserHost::visibleAreaObject() const
 
 void BrowserHost::installVisibleAreaScript()
 {
+    if (!m_page)
+        return; // the page made later gets it
+
     // Every document of the page starts with the area, before the player
     // page's own script places the movie; web pages never see it.
     static const QString kName = QStringLiteral("aurilo-visible-area");
@@ -287,7 +440,7 @@ void BrowserHost::installVisibleAreaScript()
 void BrowserHost::pushVisibleArea()
 {
     // The document already shown.
-    if (!m_visibleArea.isValid() ||
+    if (!m_page || !m_visibleArea.isValid() ||
         m_page->url().scheme() != QLatin1String(PlayerSchemeHandler::kScheme))
         return;
     m_page->runJavaScript(

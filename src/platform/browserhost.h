@@ -23,6 +23,11 @@ class QWebEngineView;
 // A Flash movie (an address whose path ends in ".swf") is fetched here, with
 // byte progress, and played by Ruffle in the program's own player page; every
 // other address is an ordinary web page with the engine's progress (0..100).
+// A player page once loaded stays and plays each next movie, its Ruffle code
+// ready; warmUp() loads one before the first movie.
+//
+// The browser engine starts with the first load (or warmUp), not with the
+// host: a window may hold a host long before it shows anything.
 class BrowserHost : public QWidget
 {
     Q_OBJECT
@@ -53,6 +58,23 @@ public:
 
     // Starts loading the address and returns at once.
     void Navigate(const QString &address);
+    // Starts the engine and loads the player page without a movie, so that
+    // the first movie plays at once; nothing when a page is shown already.
+    void warmUp();
+    // Whether the engine has been started for this host.
+    bool started() const { return m_view != nullptr; }
+
+    // Pauses or resumes the movie that plays (the desktop's media keys, the
+    // sleep timer); nothing for a web page or while a movie loads. A new
+    // movie starts unpaused.
+    void setMovieSuspended(bool suspended);
+    // Whether a movie is in the player and paused.
+    bool movieSuspended() const { return m_suspended; }
+    // Whether a movie is in the player (paused or not).
+    bool hasMovie() const { return m_movieLoaded; }
+    // The movie's volume, 0 to 1; kept for the movies that follow.
+    void setMovieVolume(double volume);
+    double movieVolume() const { return m_volume; }
     // The address last asked for ("about:blank" before the first Navigate),
     // for a movie its own address, not the player page's.
     QString LocationURL() const { return m_location; }
@@ -69,11 +91,14 @@ public:
     // host's edges without either calls it after laying out.
     void updateVisibleArea();
 
-    // The page now shown; a new one for every Navigate.
+    // The page now shown: a new one for every Navigate, except a movie that
+    // plays in the player page already shown. Null before the engine started.
     QWebEnginePage *page() const { return m_page; }
 
 signals:
     void ProgressChange(int Progress, int ProgressMax);
+    // A movie came into the player or left it, or was paused or resumed.
+    void movieStateChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -89,7 +114,16 @@ private:
         Done
     };
 
+    // Starts the engine with its first page.
+    void ensureView();
+    // A new page for the next load (the first one, when the engine starts).
+    void freshPage();
     void replacePage();
+    bool playerPageReady() const;
+    void playInPlayerPage(const QUrl &movieUrl, const QUrl &base);
+    void dropMovie();
+    void playerMessage(const QString &message);
+    void setMovieLoaded(bool loaded);
     void cancelFetch();
     void startFetch(const QUrl &url);
     void fetchProgress(qint64 received, qint64 total);
@@ -113,4 +147,17 @@ private:
     // Whether the address could not be loaded at all (a blank page stands in).
     bool m_notAnAddress = false;
     QRect m_visibleArea;
+    // The movie now in the player, and the load that brings it: a load's
+    // end is heard by its token.
+    QString m_playToken;
+    bool m_movieLoaded = false;
+    bool m_suspended = false;
+    double m_volume = 1.0;
+    // The player page shown has run its script: it plays movies in place.
+    bool m_playerPageReady = false;
+    // warmUp's player page is on its way, and the movie asked for meanwhile.
+    bool m_warming = false;
+    std::pair<QUrl, QUrl> m_pendingMovie;
+    // Counts the Navigate calls: a late end of an earlier one is not this one's.
+    int m_navigation = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "desktopservices.h"
 #include "platformlogging.h"
+#include "playerschemehandler.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
@@ -177,4 +178,18 @@ bool HostPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &, con
 {
     qCInfo(lcPlatform) << "browser: prompt box refused:" << securityOrigin.toString();
     return false;
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                        int lineNumber, const QString &sourceID)
+{
+    // Only the player page's own script speaks to the host: a movie runs no
+    // script of its own there, and a web page's lines are only logged.
+    static const QString kPlayerScript = QStringLiteral("%1://app/player/player.js")
+                                             .arg(QLatin1String(PlayerSchemeHandler::kScheme));
+    if (sourceID == kPlayerScript && message.startsWith(QLatin1String(kPlayerMessage))) {
+        emit playerMessage(message);
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }

@@ -33,10 +33,16 @@ public:
     // Cancels every download the profile's pages start. Idempotent.
     static void guardProfile(QWebEngineProfile *profile);
 
+    // What the program's player page tells its host begins with this; the
+    // page's own script (aurilo://app/player/) writes it, nothing else.
+    static constexpr char kPlayerMessage[] = "aurilo-movie ";
+
 signals:
     // The program's load has ended, with its document or without. Refused
     // navigations neither end it nor make it fail.
     void askedLoadFinished(bool ok);
+    // A line of the player page's own script for its host.
+    void playerMessage(const QString &message);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -46,6 +52,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
                           const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int lineNumber, const QString &sourceID) override;
 
 private:
     void refuseNewWindow(QWebEngineNewWindowRequest &request);

@@ -1,6 +1,7 @@
 #include "playerschemehandler.h"
 
 #include "platformlogging.h"
+#include "programfolder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -74,10 +75,9 @@ QString PlayerSchemeHandler::ruffleFolder()
 {
     if (!ruffleFolderOverride().isEmpty())
         return ruffleFolderOverride();
-    // AURILO_INSTALLED_RUFFLE_DIR: where "cmake --install" puts Ruffle.
     return firstRuffleFolder(
         {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ruffle")),
-         QStringLiteral(AURILO_INSTALLED_RUFFLE_DIR)});
+         QDir(ProgramFolder::installedDataFolder()).filePath(QStringLiteral("ruffle"))});
 }
 
 QString PlayerSchemeHandler::firstRuffleFolder(const QStringList &candidates)
@@ -94,20 +94,30 @@ void PlayerSchemeHandler::setRuffleFolder(const QString &folder)
     ruffleFolderOverride() = folder;
 }
 
-QUrl PlayerSchemeHandler::playerPage(const QUrl &movieUrl, const QUrl &base)
+QUrl PlayerSchemeHandler::playerPage(const QUrl &movieUrl, const QUrl &base, const QString &token)
 {
     QUrl page;
     page.setScheme(QLatin1String(kScheme));
     page.setHost(QLatin1String(kHost));
     page.setPath(QStringLiteral("/player/player.html"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("movie"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(movieUrl.toString())));
+    if (movieUrl.isValid())
+        query.addQueryItem(QStringLiteral("movie"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(movieUrl.toString())));
     if (base.isValid())
         query.addQueryItem(QStringLiteral("base"),
                            QString::fromLatin1(QUrl::toPercentEncoding(base.toString())));
-    page.setQuery(query);
+    if (!token.isEmpty())
+        query.addQueryItem(QStringLiteral("token"), token);
+    if (!query.isEmpty())
+        page.setQuery(query);
     return page;
+}
+
+bool PlayerSchemeHandler::isPlayerPage(const QUrl &url)
+{
+    return url.scheme() == QLatin1String(kScheme) && url.host() == QLatin1String(kHost) &&
+           url.path() == QLatin1String("/player/player.html");
 }
 
 QUrl PlayerSchemeHandler::addMovie(const QByteArray &bytes)

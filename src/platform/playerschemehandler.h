@@ -44,8 +44,13 @@ public:
     static QString firstRuffleFolder(const QStringList &candidates);
 
     // Address of the player page that plays the movie at movieUrl; base is
-    // the folder the movie's own relative addresses resolve against.
-    static QUrl playerPage(const QUrl &movieUrl, const QUrl &base);
+    // the folder the movie's own relative addresses resolve against, token
+    // names the load in the page's message to its host. Without a movie, the
+    // page waits for one.
+    static QUrl playerPage(const QUrl &movieUrl = QUrl(), const QUrl &base = QUrl(),
+                           const QString &token = QString());
+    // Whether the address is the player page's, with or without a movie.
+    static bool isPlayerPage(const QUrl &url);
 
     // Keeps the bytes and returns the address under which they are served.
     QUrl addMovie(const QByteArray &bytes);

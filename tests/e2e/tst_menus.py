@@ -3,7 +3,7 @@
 Each of the five menus, opened the way a listener opens it (the right button
 over a line of the three lists, a press on the settings-bar button, the right
 button on the tray icon), is in the accessibility tree while it is open, with
-its caption, its items' captions and their press actions; an item chosen
+its caption, its items' captions and their press (or show-menu) actions; an item chosen
 through its press action, or with the keyboard, runs its command.
 """
 
@@ -17,7 +17,8 @@ GAME_LIST = ["开始收听" + " " * 11, "添加收藏", "查看介绍", "分享�
 FAVOURITES = ["开始收听", "移除收藏", "清空收藏", "查看介绍"]
 RANDOM = ["开始收听", "添加收藏", "分享", "重载列表", "查看介绍"]
 SETTINGS = ["访问主页", "关于Aurilo", "设置", "在线升级", "退出"]
-TRAY = ["显示", "隐藏", "退出"]
+TRAY = ["显示", "隐藏", "定时停止", "退出"]
+SUBMENUS = {"定时停止"}
 
 COPIED = "0|OK|复制信息成功，请通过Ctrl + V键复制给您的好友！ => OK"
 
@@ -48,7 +49,9 @@ class TestMenus(unittest.TestCase):
         items = [node for node in e.children(menu) if e.role_of(node) == "menu item"]
         self.assertEqual([e.name_of(item) for item in items], captions)
         for item in items:
-            self.assertIn("Press", e.actions(item), e.name_of(item))
+            # A command is pressed; a submenu (the sleep timer's) is opened.
+            action = "ShowMenu" if e.name_of(item) in SUBMENUS else "Press"
+            self.assertIn(action, e.actions(item), e.name_of(item))
         return {e.name_of(item): item for item in items}
 
     def choose(self, menu, caption, captions):

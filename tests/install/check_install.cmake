@@ -1,9 +1,12 @@
 # Installs the build into a fresh folder and checks its layout:
 #   cmake -DBUILD=<build> -DPREFIX=<scratch folder> -DRUFFLE=<build's Ruffle folder>
-#         -DFILE_VERSION=<program's file version> -P check_install.cmake
-# Only the program (bin/Aurilo) and Ruffle (share/aurilo/ruffle) may be
-# installed; the scratch folder is removed afterwards, pass or fail.
-foreach(var BUILD PREFIX RUFFLE FILE_VERSION)
+#         -DFILE_VERSION=<program's file version> -DAPP_ID=<application id>
+#         -P check_install.cmake
+# Only the program (bin/Aurilo), Ruffle (share/aurilo/ruffle), the desktop's
+# files and Server.ini may be installed; the scratch folder is removed
+# afterwards, pass or fail.
+cmake_minimum_required(VERSION 3.25)
+foreach(var BUILD PREFIX RUFFLE FILE_VERSION APP_ID)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
     endif()
@@ -51,10 +54,28 @@ foreach(file IN LISTS ruffle_files)
     endif()
 endforeach()
 
+# The desktop's files, named by the application id, and the installed
+# program's content server.
+set(desktop_files
+    "share/applications/${APP_ID}.desktop"
+    "share/metainfo/${APP_ID}.metainfo.xml"
+    "share/icons/hicolor/scalable/apps/${APP_ID}.svg"
+    "share/aurilo/Server.ini")
+foreach(file IN LISTS desktop_files)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        problem("${file} is not installed")
+    endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/aurilo/Server.ini" base_url REGEX "^BaseUrl=http")
+if(NOT base_url)
+    problem("share/aurilo/Server.ini names no content server")
+endif()
+
 # Nothing else: no demo server or generator, no test, no benchmark, no update.
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 foreach(file IN LISTS installed)
-    if(NOT file STREQUAL "bin/Aurilo" AND NOT file MATCHES "^share/aurilo/ruffle/")
+    if(NOT file STREQUAL "bin/Aurilo" AND NOT file MATCHES "^share/aurilo/ruffle/" AND
+       NOT file IN_LIST desktop_files)
         problem("${file} should not be installed")
     endif()
 endforeach()

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -91,6 +92,13 @@ private slots:
     void playerFillsTheVisibleArea();
     void navigatingAwayDropsTheMovie();
     void laterNavigateWins();
+    void engineStartsWithTheFirstLoad();
+    void playerPagePlaysEachMovieInPlace_data();
+    void playerPagePlaysEachMovieInPlace();
+    void movieWithoutTheWebPlayerFails();
+    void movieAskedWhileThePageComesPlays_data();
+    void movieAskedWhileThePageComesPlays();
+    void pausedAndResumed();
 
 private:
     // Navigates and waits for the final progress pair; returns the pairs,
@@ -227,6 +235,153 @@ void TstBrowserHost::startsBlank()
 {
     BrowserHost host;
     QCOMPARE(host.LocationURL(), QStringLiteral("about:blank"));
+    QVERIFY(!host.hasMovie());
+}
+
+// A window may hold a browser long before it shows anything: the engine
+// starts with its first real load, a blank page ends without it.
+void TstBrowserHost::engineStartsWithTheFirstLoad()
+{
+    BrowserHost host;
+    QVERIFY(!host.started());
+    const QList<QList<QVariant>> blank = navigate(host, QStringLiteral("about:blank"));
+    QCOMPARE(blank, (QList<QList<QVariant>>{{100, 100}}));
+    QVERIFY(!host.started());
+    QVERIFY(!host.page());
+    QVERIFY(!host.lastLoadFailed());
+    QVERIFY(!navigate(host, m_server->url(QStringLiteral("/page.html"))).isEmpty());
+    QVERIFY(host.started());
+    QVERIFY(host.page());
+}
+
+// Once a player page is shown, every next movie plays in it: the page (and
+// Ruffle's compiled code) stays, the movie before goes with its player.
+void TstBrowserHost::playerPagePlaysEachMovieInPlace_data()
+{
+    QTest::addColumn<bool>("warmUp");
+    QTest::newRow("the page made ready beforehand") << true;
+    QTest::newRow("the page of the first movie") << false;
+}
+
+void TstBrowserHost::playerPagePlaysEachMovieInPlace()
+{
+    QFETCH(bool, warmUp);
+    auto *handler = PlayerSchemeHandler::forProfile(QWebEngineProfile::defaultProfile());
+    const int kept = handler->movieCount();
+    BrowserHost host;
+    host.resize(400, 300);
+    host.show();
+    if (warmUp) {
+        host.warmUp();
+        QVERIFY(host.started());
+        QVERIFY(waitUntil([&] { return PlayerSchemeHandler::isPlayerPage(host.page()->url()); },
+                          kLoadTimeoutMs));
+    }
+    const QList<QList<QVariant>> first =
+        navigate(host, m_server->url(QStringLiteral("/movie.swf")));
+    QVERIFY(!first.isEmpty());
+    QVERIFY(host.hasMovie());
+    QCOMPARE(waitForMovie(host).value(QStringLiteral("readyState")).toInt(), 2);
+    const QWebEnginePage *page = host.page();
+
+    // The second movie: its own progress, ending as the first's did.
+    const QString big = m_server->url(QStringLiteral("/big.swf"));
+    const QList<QList<QVariant>> second = navigate(host, big);
+    QVERIFY(!second.isEmpty());
+    QCOMPARE(host.page(), page);
+    QCOMPARE(host.LocationURL(), big);
+    QVERIFY(!host.lastLoadFailed());
+    QVERIFY(second.size() > 1); // bytes arrived on the way
+    QCOMPARE(waitForMovie(host).value(QStringLiteral("readyState")).toInt(), 2);
+    QCOMPARE(evaluate(host.page(), QStringLiteral("document.querySelectorAll('#player').length"))
+                 .toInt(),
+             1);
+    QCOMPARE(handler->movieCount(), kept + 1);
+}
+
+// A broken install without Ruffle's code: the movie cannot play, and its load
+// ends as failed rather than never.
+void TstBrowserHost::movieWithoutTheWebPlayerFails()
+{
+    QTemporaryDir empty;
+    PlayerSchemeHandler::setRuffleFolder(empty.path());
+    const auto restore = qScopeGuard(
+        [] { PlayerSchemeHandler::setRuffleFolder(QStringLiteral(AURILO_RUFFLE_DIR)); });
+    BrowserHost host;
+    host.resize(400, 300);
+    host.show();
+    const QList<QList<QVariant>> pairs =
+        navigate(host, m_server->url(QStringLiteral("/movie.swf")));
+    QVERIFY(!pairs.isEmpty());
+    QVERIFY(host.lastLoadFailed());
+    QVERIFY(!host.hasMovie());
+}
+
+void TstBrowserHost::movieAskedWhileThePageComesPlays_data()
+{
+    QTest::addColumn<bool>("blankFirst");
+    QTest::newRow("warm-up alone") << false;
+    // The player window's blank page, its end still to come when the warm-up
+    // starts: that end is not the player page's.
+    QTest::newRow("warm-up after a blank page") << true;
+}
+
+void TstBrowserHost::movieAskedWhileThePageComesPlays()
+{
+    QFETCH(bool, blankFirst);
+    BrowserHost host;
+    host.resize(400, 300);
+    host.show();
+    QSignalSpy blankEnded(&host, &BrowserHost::ProgressChange);
+    if (blankFirst)
+        host.Navigate(QStringLiteral("about:blank"));
+    host.warmUp();
+    if (blankFirst) {
+        QVERIFY(waitUntil([&] { return hasFinal(blankEnded); }, kLoadTimeoutMs));
+        QVERIFY(!host.lastLoadFailed());
+    }
+    const QString movie = m_server->url(QStringLiteral("/movie.swf"));
+    const QList<QList<QVariant>> pairs = navigate(host, movie);
+    QVERIFY(!pairs.isEmpty());
+    QVERIFY(host.hasMovie());
+    QCOMPARE(host.LocationURL(), movie);
+    QCOMPARE(waitForMovie(host).value(QStringLiteral("readyState")).toInt(), 2);
+}
+
+void TstBrowserHost::pausedAndResumed()
+{
+    BrowserHost host;
+    host.resize(400, 300);
+    host.show();
+    // Nothing to pause before a movie is in the player.
+    host.setMovieSuspended(true);
+    QVERIFY(!host.movieSuspended());
+    QVERIFY(!navigate(host, m_server->url(QStringLiteral("/movie.swf"))).isEmpty());
+    waitForMovie(host);
+    QVERIFY(waitUntil([&] { return ticks(host) >= 2; }, kLoadTimeoutMs));
+
+    QSignalSpy changed(&host, &BrowserHost::movieStateChanged);
+    host.setMovieSuspended(true);
+    QVERIFY(host.movieSuspended());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(waitUntil(
+        [&] { return !playerState(host.page()).value(QStringLiteral("playing")).toBool(); },
+        kLoadTimeoutMs));
+    // Paused, the timeline stands still.
+    const int stood = ticks(host);
+    spin(500);
+    QCOMPARE(ticks(host), stood);
+
+    host.setMovieSuspended(false);
+    QVERIFY(!host.movieSuspended());
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(waitUntil([&] { return ticks(host) > stood; }, kLoadTimeoutMs));
+
+    // A new movie starts unpaused.
+    host.setMovieSuspended(true);
+    QVERIFY(!navigate(host, m_server->url(QStringLiteral("/big.swf"))).isEmpty());
+    QVERIFY(!host.movieSuspended());
+    QVERIFY(host.hasMovie());
 }
 
 void TstBrowserHost::navigateEndsProgress_data()
@@ -284,7 +439,9 @@ void TstBrowserHost::navigateEndsProgress()
         QVERIFY2(spy.size() > 2, "a slow download reports its bytes as they come");
 
     // The player page stands in for a movie, yet the host tells the movie's address.
-    QCOMPARE(host.page()->url().scheme() == QLatin1String("aurilo"), player);
+    // A blank page needs no engine: none may have started for it.
+    const bool inPlayer = host.page() && PlayerSchemeHandler::isPlayerPage(host.page()->url());
+    QCOMPARE(inPlayer, player);
     QCOMPARE(host.LocationURL(), address);
 }
 
@@ -312,7 +469,8 @@ void TstBrowserHost::failedMovieEndsProgressAndNextPlays()
     // Still the address asked for, now known as not loaded.
     QCOMPARE(host.LocationURL(), address);
     QVERIFY(host.lastLoadFailed());
-    QVERIFY(host.page()->url().scheme() != QLatin1String("aurilo"));
+    // No player for a movie that never came (and no engine started for it).
+    QVERIFY(!host.page() || !PlayerSchemeHandler::isPlayerPage(host.page()->url()));
 
     // The same address again is a load of its own: it starts clean, asks the
     // server again and ends again.

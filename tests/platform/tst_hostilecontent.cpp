@@ -51,6 +51,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void hostileMovieStaysInItsPage_data();
     void hostileMovieStaysInItsPage();
     void pageStaysWhereTheProgramSentIt_data();
     void pageStaysWhereTheProgramSentIt();
@@ -96,6 +97,7 @@ void TstHostileContent::initTestCase()
     const QByteArray head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">";
     const QList<std::pair<QString, QByteArray>> files = {
         {QStringLiteral("hostile.swf"), Swf::bytes(hostile)},
+        {QStringLiteral("harmless.swf"), Swf::bytes(Swf::Movie())},
         {QStringLiteral("other.html"), head + "</head><body>other</body></html>"},
         {QStringLiteral("page.html"), head + "</head><body>page</body></html>"},
         {QStringLiteral("file.bin"), QByteArray(4096, 'x')},
@@ -160,11 +162,30 @@ bool TstHostileContent::waitOpened(const QString &address)
     return waitUntil([&] { return opened().contains(address); }, kLoadTimeoutMs);
 }
 
+// The player page keeps its rules for every movie it plays: the first one it
+// was opened with, and each one played in it afterwards.
+void TstHostileContent::hostileMovieStaysInItsPage_data()
+{
+    QTest::addColumn<bool>("warm");
+    QTest::newRow("in a new player page") << false;
+    QTest::newRow("in the player page, after another movie") << true;
+}
+
 void TstHostileContent::hostileMovieStaysInItsPage()
 {
+    QFETCH(bool, warm);
     ShownHost host;
+    const QWebEnginePage *page = nullptr;
+    if (warm) {
+        host.warmUp();
+        QVERIFY(navigate(host, m_server->url(QStringLiteral("/harmless.swf"))));
+        QVERIFY(host.hasMovie());
+        page = host.page();
+    }
     const QString movie = m_server->url(QStringLiteral("/hostile.swf"));
     QVERIFY(navigate(host, movie));
+    if (warm)
+        QCOMPARE(host.page(), page); // played in place
     QVERIFY2(waitOpened(m_server->url(QStringLiteral("/other.html?last"))),
              qPrintable(opened().join(u' ')));
 

@@ -181,9 +181,10 @@ class Program:
     def pid(self):
         return self.process.pid
 
-    def start(self, answers=()):
+    def start(self, answers=(), command=None):
         """Starts the program; its message boxes get these answers in order
-        ("Yes", "No", "OK") and are logged (see MessageBoxes)."""
+        ("Yes", "No", "OK") and are logged (see MessageBoxes). `command` runs
+        the program another way than from its folder (an installed one)."""
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         # Given the address outright, Qt's bridge announces itself before it
@@ -193,7 +194,8 @@ class Program:
         env.update(self.environment)
         # A session of its own: when the program ends, the test waits until
         # every process it started (the browser's) has ended too.
-        self.process = subprocess.Popen([self.file("Aurilo")], env=env, start_new_session=True)
+        self.process = subprocess.Popen(command or [self.file("Aurilo")], env=env,
+                                        start_new_session=True)
         self.stop_answering()
         self.boxes = MessageBoxes(answers)
         self.boxes.watch(self.process.pid)

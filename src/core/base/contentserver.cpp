@@ -7,10 +7,11 @@ namespace ContentServer {
 
 QString baseUrl()
 {
-    QString base = PrivateProfile::readString(ProgramFolder::file(QStringLiteral("Server.ini")),
-                                              QStringLiteral("Server"), QStringLiteral("BaseUrl"),
-                                              QString::fromLatin1(kDefaultBaseUrl))
-                       .trimmed();
+    QString base =
+        PrivateProfile::readString(ProgramFolder::configurationFile(QStringLiteral("Server.ini")),
+                                   QStringLiteral("Server"), QStringLiteral("BaseUrl"),
+                                   QString::fromLatin1(kDefaultBaseUrl))
+            .trimmed();
     const QUrl parsed(base);
     if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty())
         base = QString::fromLatin1(kDefaultBaseUrl);

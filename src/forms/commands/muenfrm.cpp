@@ -1,5 +1,6 @@
 #include "muenfrm.h"
 
+#include "browserhost.h"
 #include "clipboardservice.h"
 #include "contentserver.h"
 #include "desktopservices.h"
@@ -30,7 +31,7 @@ struct Menu
 };
 
 // Their items, each under the menu whose index it names; a row without a
-// command is a separator.
+// command is a separator, or the menu of that index when it names one.
 struct Item
 {
     int menu;
@@ -38,6 +39,7 @@ struct Item
     QString caption;
     QAction *MuenFrm::*action = nullptr;
     void (MuenFrm::*command)() = nullptr;
+    int submenu = -1;
 };
 
 const Menu kMenus[] = {
@@ -46,6 +48,7 @@ const Menu kMenus[] = {
     {&MuenFrm::SbListMuen, "SbListMuen", QStringLiteral("随便听听")},
     {&MuenFrm::SzLan, "SzLan", QStringLiteral("设置栏")},
     {&MuenFrm::TP, "TP", QStringLiteral("托盘选项")},
+    {&MuenFrm::DsTz, "DsTz", QStringLiteral("定时停止")},
 };
 // Indices into kMenus.
 enum MenuIndex
@@ -54,7 +57,8 @@ enum MenuIndex
     ScListMenu,
     SbListMenu,
     SzLanMenu,
-    TrayMenu
+    TrayMenu,
+    SleepMenu
 };
 
 const Item kItems[] = {
@@ -100,13 +104,20 @@ const Item kItems[] = {
 
     {TrayMenu, "FrmQcShow", QStringLiteral("显示"), &MuenFrm::FrmQcShow, &MuenFrm::FrmQcShow_Click},
     {TrayMenu, "Window1", QStringLiteral("隐藏"), &MuenFrm::Window1, &MuenFrm::Window1_Click},
+    {TrayMenu, "DsTz", {}, nullptr, nullptr, SleepMenu},
     {TrayMenu, "UnloadEndFrm", QStringLiteral("退出"), &MuenFrm::UnloadEndFrm,
      &MuenFrm::UnloadEndFrm_Click},
+
+    {SleepMenu, "DsTz15", QStringLiteral("15分钟"), &MuenFrm::DsTz15, &MuenFrm::DsTz15_Click},
+    {SleepMenu, "DsTz30", QStringLiteral("30分钟"), &MuenFrm::DsTz30, &MuenFrm::DsTz30_Click},
+    {SleepMenu, "DsTz60", QStringLiteral("60分钟"), &MuenFrm::DsTz60, &MuenFrm::DsTz60_Click},
+    {SleepMenu, "DsTzQx", QStringLiteral("取消"), &MuenFrm::DsTzQx, &MuenFrm::DsTzQx_Click},
 };
 
 } // namespace
 
-MuenFrm::MuenFrm(QWidget *parent) : QWidget(parent)
+MuenFrm::MuenFrm(QWidget *parent, std::chrono::milliseconds minute)
+    : QWidget(parent), m_sleepTimer(new SleepTimer(minute, this))
 {
     adopt(this);
     setObjectName(QStringLiteral("MuenFrm"));
@@ -117,12 +128,19 @@ MuenFrm::MuenFrm(QWidget *parent) : QWidget(parent)
         this->*menu.menu = addMenu(QString::fromUtf8(menu.name), menu.caption);
     for (const Item &item : kItems) {
         QMenu *menu = this->*kMenus[item.menu].menu;
-        if (!item.command)
+        if (item.submenu >= 0)
+            menu->addMenu(this->*kMenus[item.submenu].menu)
+                ->setObjectName(QString::fromUtf8(item.name));
+        else if (!item.command)
             addSeparator(menu, QString::fromUtf8(item.name));
         else
             this->*item.action =
                 addItem(menu, QString::fromUtf8(item.name), item.caption, item.command);
     }
+    // The minutes set show as the item checked, for the eye and the screen reader.
+    for (QAction *minutes : {DsTz15, DsTz30, DsTz60})
+        minutes->setCheckable(true);
+    connect(m_sleepTimer, &SleepTimer::expired, this, &MuenFrm::sleepRanOut);
 }
 
 MuenFrm::~MuenFrm()
@@ -359,4 +377,45 @@ void MuenFrm::Window1_Click()
 void MuenFrm::UnloadEndFrm_Click()
 {
     ModSl::ExitProgram();
+}
+
+// --- the sleep timer ---
+
+void MuenFrm::DsTz15_Click()
+{
+    setSleep(15);
+}
+
+void MuenFrm::DsTz30_Click()
+{
+    setSleep(30);
+}
+
+void MuenFrm::DsTz60_Click()
+{
+    setSleep(60);
+}
+
+void MuenFrm::DsTzQx_Click()
+{
+    setSleep(0);
+}
+
+void MuenFrm::setSleep(int minutes)
+{
+    if (minutes > 0)
+        m_sleepTimer->start(minutes);
+    else
+        m_sleepTimer->cancel();
+    const std::pair<QAction *, int> items[] = {{DsTz15, 15}, {DsTz30, 30}, {DsTz60, 60}};
+    for (const auto &[item, itemMinutes] : items)
+        item->setChecked(itemMinutes == minutes);
+}
+
+void MuenFrm::sleepRanOut()
+{
+    // The movie pauses; every window stays as it is.
+    setSleep(0);
+    if (FlashFrm *player = FlashFrm::existing())
+        player->Flash1->setMovieSuspended(true);
 }

@@ -2,9 +2,12 @@
 
 #include "resourcerecords.h"
 #include "singleform.h"
+#include "sleeptimer.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <chrono>
 
 class QAction;
 class QMenu;
@@ -17,7 +20,9 @@ class MuenFrm : public QWidget, public SingleForm<MuenFrm>, public SelectionReco
     Q_OBJECT
 
 public:
-    explicit MuenFrm(QWidget *parent = nullptr);
+    // `minute`: how long a minute of the sleep timer lasts (a test makes it short).
+    explicit MuenFrm(QWidget *parent = nullptr,
+                     std::chrono::milliseconds minute = std::chrono::minutes(1));
     ~MuenFrm() override;
 
     // --- menus ---
@@ -26,6 +31,7 @@ public:
     QMenu *SbListMuen = nullptr;   // "随便听听", over the random list ListSB
     QMenu *SzLan = nullptr;        // "设置栏", under the main window's XlMune button
     QMenu *TP = nullptr;           // "托盘选项", the tray icon's menu
+    QMenu *DsTz = nullptr;         // "定时停止", the sleep timer, in TP
 
     // GameListMuen items
     QAction *BeginGame = nullptr;
@@ -53,6 +59,11 @@ public:
     QAction *FrmQcShow = nullptr;
     QAction *Window1 = nullptr;
     QAction *UnloadEndFrm = nullptr;
+    // DsTz items: the movie pauses after 15, 30 or 60 minutes; or never.
+    QAction *DsTz15 = nullptr;
+    QAction *DsTz30 = nullptr;
+    QAction *DsTz60 = nullptr;
+    QAction *DsTzQx = nullptr;
 
     // The menus above, by object name; null for another name.
     QMenu *menuNamed(const QString &objectName) const;
@@ -79,14 +90,25 @@ public:
     void FrmQcShow_Click();
     void Window1_Click();
     void UnloadEndFrm_Click();
+    void DsTz15_Click();
+    void DsTz30_Click();
+    void DsTz60_Click();
+    void DsTzQx_Click();
+
+    // The sleep timer the DsTz items set.
+    SleepTimer *sleepTimer() const { return m_sleepTimer; }
 
 private:
     QMenu *addMenu(const QString &objectName, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &objectName, const QString &caption,
                      void (MuenFrm::*command)());
     void addSeparator(QMenu *menu, const QString &objectName);
+    // Sets the sleep timer (0: cancels it), the item of its minutes checked.
+    void setSleep(int minutes);
+    void sleepRanOut();
     void showDetails();
     void shareSelection();
 
     QList<QMenu *> m_menus; // top-level windows of their own, deleted with this form
+    SleepTimer *m_sleepTimer = nullptr;
 };

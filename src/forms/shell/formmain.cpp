@@ -11,6 +11,7 @@
 #include "formclicksj.h"
 #include "frmxf.h"
 #include "listboxex.h"
+#include "mediacontrols.h"
 #include "modsl.h"
 #include "muenfrm.h"
 #include "picturebutton.h"
@@ -356,6 +357,11 @@ bool FormMain::Form_Load()
     if (!QDir(pathFolder).exists() && !QDir().mkpath(pathFolder))
         qCWarning(lcShell) << "cannot create" << pathFolder;
     TP->Show();
+    // The desktop's player controls and the keyboard's media keys.
+    if (!m_mediaControls) {
+        m_mediaControls = new MediaControls(&player, QStringLiteral(AURILO_APP_ID), this);
+        m_mediaControls->start();
+    }
     右边窗体();
     Timer3->start();
     return true;
@@ -592,6 +598,16 @@ void FormMain::mousePressEvent(QMouseEvent *event)
 void FormMain::paintEvent(QPaintEvent *)
 {
     m_background.paint(this);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    qCDebug(lcShell) << "the main window is shown";
+    // The browser engine starts once the window is on the screen, not
+    // before: the player page is made ready for the first play meanwhile.
+    QTimer::singleShot(0, this, [] {
+        if (FlashFrm *player = FlashFrm::existing())
+            player->Flash1->warmUp();
+    });
 }
 
 void FormMain::Guanbi_Click()

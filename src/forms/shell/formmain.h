@@ -16,6 +16,7 @@ class ButtonEx;
 class DownLoad;
 class HttpRequest;
 class ListBoxEx;
+class MediaControls;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -241,6 +242,8 @@ private:
     qint64 m_updateContentLength = 0;
     int m_updateCycle = 0;
     QPoint m_rightPress; // where the right button went down, in global coordinates
+    MediaControls *m_mediaControls = nullptr;
+    bool m_shownOnce = false; // the first paint is behind us
     // Seeded once per run, so every run draws its own random list.
     QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
 };

@@ -392,7 +392,7 @@ void QuendaUpdateFm::signatureArrived(bool hasError, const QString &szPath)
 
 QString QuendaUpdateFm::executablePath()
 {
-    return ProgramFolder::path() + u'/' +
+    return ProgramFolder::executableFolder() + u'/' +
            QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 

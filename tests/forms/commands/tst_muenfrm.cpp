@@ -160,7 +160,12 @@ private slots:
                                          "OverQuenda=退出"};
         QTest::newRow("tray") << "TP"
                               << "托盘选项"
-                              << QStringList{"FrmQcShow=显示", "Window1=隐藏", "UnloadEndFrm=退出"};
+                              << QStringList{"FrmQcShow=显示", "Window1=隐藏", "DsTz=定时停止",
+                                             "UnloadEndFrm=退出"};
+        QTest::newRow("sleep timer")
+            << "DsTz"
+            << "定时停止"
+            << QStringList{"DsTz15=15分钟", "DsTz30=30分钟", "DsTz60=60分钟", "DsTzQx=取消"};
     }
 
     void menuStructure()
@@ -356,8 +361,11 @@ private slots:
                 continue;
             QCOMPARE(item->role(), QAccessible::MenuItem);
             QVERIFY(item->actionInterface());
+            // A command is pressed; a submenu (the sleep timer's) is opened.
+            const bool submenu = popup->actions().at(i)->menu() != nullptr;
             QVERIFY(item->actionInterface()->actionNames().contains(
-                QAccessibleActionInterface::pressAction()));
+                submenu ? QAccessibleActionInterface::showMenuAction()
+                        : QAccessibleActionInterface::pressAction()));
             captions.append(item->text(QAccessible::Name));
         }
         QCOMPARE(captions, expected);

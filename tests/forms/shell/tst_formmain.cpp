@@ -344,7 +344,7 @@ private slots:
         QStringList captions;
         for (QAction *action : menus.TP->actions())
             captions.append(action->text());
-        QCOMPARE(captions, (QStringList{"显示", "隐藏", "退出"}));
+        QCOMPARE(captions, (QStringList{"显示", "隐藏", "定时停止", "退出"}));
 
         // "显示" on a window that is hidden but not minimised does nothing.
         m_main->hide();
