@@ -90,9 +90,10 @@ void BrowserHost::registerSchemes()
     registered = true;
     PlayerSchemeHandler::registerScheme();
     EngineEnvironment::prepare();
-    // The engine shares its OpenGL context with the widgets' and asks for this
-    // before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // With OpenGL (when the user chose it), the engine shares its context with
+    // the widgets' and asks for this before the application object exists.
+    if (qgetenv("QT_XCB_GL_INTEGRATION") != "none")
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 bool BrowserHost::isSwfAddress(const QString &address)

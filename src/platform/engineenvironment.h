@@ -6,9 +6,10 @@
 namespace EngineEnvironment {
 
 // Sets the engine's switches for playing audio books behind other windows
-// (switches the user set already win), and turns the engine's sandbox off
-// where the engine refuses to start with it: when the program runs as the
-// administrator.
+// (switches the user set already win), has its pages drawn in software (no
+// OpenGL set-up at the start; unless the user chose a GL integration or a Qt
+// Quick backend), and turns the engine's sandbox off where the engine
+// refuses to start with it: when the program runs as the administrator.
 void prepare();
 
 } // namespace EngineEnvironment

@@ -33,11 +33,27 @@ void addChromiumFlags()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
+// The pages are drawn in software. An audio book's movie is small and slow,
+// and OpenGL would cost every start its set-up before the first window (the
+// engine makes its shared context when the application object is made, some
+// 45 ms with Mesa). A user who chose a GL integration or a Qt Quick backend
+// other than the software one keeps the choice.
+void drawInSoftware()
+{
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") ||
+        (!backend.isEmpty() && backend != "software"))
+        return;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    qputenv("QT_QUICK_BACKEND", "software");
+}
+
 } // namespace
 
 void prepare()
 {
     addChromiumFlags();
+    drawInSoftware();
     if (UserAccount::isAdministrator() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

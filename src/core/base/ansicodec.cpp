@@ -18,6 +18,17 @@ QString decode(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+QString decodePart(QByteArrayView bytes, char next)
+{
+    QByteArray withNext;
+    withNext.reserve(bytes.size() + 1);
+    withNext.append(bytes).append(next);
+    QString text = decode(withNext);
+    if (text.endsWith(QLatin1Char(next)))
+        text.chop(1);
+    return text;
+}
+
 QByteArray encode(QStringView text)
 {
     QStringEncoder encoder(kCodec, QStringConverter::Flag::Default);

@@ -11,6 +11,12 @@ namespace Ansi {
 // decoding never fails, so a damaged file still yields what can be read.
 QString decode(QByteArrayView bytes);
 
+// The bytes of a part cut out of a longer text just before the ASCII
+// character `next`, decoded as they are inside the whole: a two-byte
+// character left unfinished at the part's end is U+FFFD there too (decode()
+// drops one at the very end, as more bytes might still come).
+QString decodePart(QByteArrayView bytes, char next);
+
 // Text to code page 936. Characters GBK cannot hold become '?', as the
 // Windows conversion does.
 QByteArray encode(QStringView text);

@@ -20,6 +20,8 @@ struct CatalogEntry
     QString onclick;
     QString keyboard;
     QString ztid;
+
+    friend bool operator==(const CatalogEntry &, const CatalogEntry &) = default;
 };
 
 // One category. entries[0] is never filled: the lists address the catalog
@@ -28,6 +30,8 @@ struct CatalogCategory
 {
     QString name;
     QList<CatalogEntry> entries{CatalogEntry{}};
+
+    friend bool operator==(const CatalogCategory &, const CatalogCategory &) = default;
 };
 
 // The in-memory catalog. categories[0] is never filled, as above.

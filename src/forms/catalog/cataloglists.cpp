@@ -4,26 +4,41 @@
 #include "listboxex.h"
 #include "programfolder.h"
 
+#include <QFile>
 #include <QWidget>
 
 namespace SjCL {
 
+namespace {
+void fillLists(const CatalogLists &lists, const QStringList &names)
+{
+    lists.List1->AddItems(names);
+    if (lists.List1->ListCount() > 0)
+        lists.List1->setListIndex(0); // a selection set by the program raises no click
+    ShowCategoryEntries(lists);
+}
+} // namespace
+
 void LoadCatalog(const CatalogLists &lists)
 {
-    const QString text = ReadAnsiFile(ProgramFolder::file(dataCacheFileName()));
-    LoadCatalogText(text, lists);
+    lists.List1->Clear();
+    QByteArray bytes;
+    QFile file(ProgramFolder::file(dataCacheFileName()));
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    // Category names are collected while reading and added in one go; the
+    // entries of a category are read when it is shown.
+    QStringList names;
+    LoadBytes(bytes, [&names](const QString &name) { names.append(name); });
+    fillLists(lists, names);
 }
 
 void LoadCatalogText(QStringView text, const CatalogLists &lists)
 {
     lists.List1->Clear();
-    // Category names are collected while parsing and added in one go.
     QStringList names;
     Load(text, [&names](const QString &name) { names.append(name); });
-    lists.List1->AddItems(names);
-    if (lists.List1->ListCount() > 0)
-        lists.List1->setListIndex(0); // a selection set by the program raises no click
-    ShowCategoryEntries(lists);
+    fillLists(lists, names);
 }
 
 void ShowCategoryEntries(const CatalogLists &lists)

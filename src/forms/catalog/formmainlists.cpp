@@ -135,8 +135,10 @@ FormMain::SelectedEntry FormMain::FindSelectedEntry(const ListBoxEx *list) const
         return {};
     else if (m_list2Kind == List2Kind::SearchHits)
         made = &m_searchHits;
-    SelectedEntry selected =
-        SjCL::Lookup(SjCL::catalog(), made, List1->ListIndex(), list->ListIndex());
+    // A line of a category needs that category read, the drawn and found
+    // lines the whole catalog.
+    const Catalog &catalog = made ? SjCL::catalog() : SjCL::catalogWithCategory(List1->ListIndex());
+    SelectedEntry selected = SjCL::Lookup(catalog, made, List1->ListIndex(), list->ListIndex());
     if (!made)
         selected.category = 分类暂存; // the category List2 shows
     return selected;
