@@ -177,6 +177,10 @@ void BrowserHost::warmUp()
 void BrowserHost::replacePage()
 {
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    // The player page comes through the program's own scheme; without its
+    // handler the engine aborts the load (the warm-up's page asks for it
+    // before any movie has).
+    PlayerSchemeHandler::forProfile(profile);
     auto *page = new HostPage(profile, this);
     // A play request is the click that starts the sound; the engine must not
     // wait for another one inside the page.

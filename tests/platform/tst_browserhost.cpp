@@ -77,6 +77,9 @@ class TstBrowserHost : public QObject
 
 private slots:
     void initTestCase();
+    // First: the warm-up is the process's first load through the player's
+    // scheme, as in the program.
+    void warmUpReadiesThePlayerPageFirstThing();
     void isSwfAddress_data();
     void isSwfAddress();
     void downloadProgress_data();
@@ -236,6 +239,27 @@ void TstBrowserHost::startsBlank()
     BrowserHost host;
     QCOMPARE(host.LocationURL(), QStringLiteral("about:blank"));
     QVERIFY(!host.hasMovie());
+}
+
+// The player window waits hidden; the warm-up gives it a player page whose
+// code has run, and the first movie plays in that very page.
+void TstBrowserHost::warmUpReadiesThePlayerPageFirstThing()
+{
+    BrowserHost host;
+    host.resize(400, 300);
+    host.warmUp();
+    QVERIFY(host.page());
+    QVERIFY(waitUntil(
+        [&] {
+            return evaluate(host.page(), QStringLiteral("typeof window.auriloPlay")).toString() ==
+                   u"function";
+        },
+        kLoadTimeoutMs));
+    const QWebEnginePage *warm = host.page();
+    QVERIFY(!navigate(host, m_server->url(QStringLiteral("/movie.swf"))).isEmpty());
+    QVERIFY(!host.lastLoadFailed());
+    QVERIFY(host.hasMovie());
+    QCOMPARE(host.page(), warm);
 }
 
 // A window may hold a browser long before it shows anything: the engine
