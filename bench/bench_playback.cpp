@@ -227,6 +227,7 @@ double auriloFirstSound(const QString &program, int idleMs)
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("aurilo.shell.debug=true"));
     aurilo.setProcessEnvironment(environment);
+    aurilo.setReadChannel(QProcess::StandardError);
     aurilo.start(program, {});
     QByteArray seen;
     QElapsedTimer limit;

@@ -78,6 +78,8 @@ double timeToShown(const QString &program, const QStringList &arguments,
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    // The message comes on stderr: waitForReadyRead wakes for it then.
+    process.setReadChannel(QProcess::StandardError);
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
