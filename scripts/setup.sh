@@ -34,9 +34,10 @@ packages=(
     # tests: the accessibility tree through AT-SPI, on buses of the tests' own;
     # a client of the session bus for the desktop's player controls (MPRIS)
     python3 python3-pyatspi python3-gi at-spi2-core dbus-daemon dbus-bin
-    # the Debian package (cpack: dpkg-shlibdeps) and the checks of its desktop
-    # entry and AppStream metadata
-    dpkg-dev desktop-file-utils appstream
+    # the Debian package (cpack: dpkg-shlibdeps, and file, with which CPack
+    # picks the binaries out) and the checks of its desktop entry and
+    # AppStream metadata
+    dpkg-dev file desktop-file-utils appstream
     # the demo site's speaking resources; a sound server for the playback test
     espeak-ng pulseaudio pulseaudio-utils
 )
