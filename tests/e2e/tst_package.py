@@ -80,6 +80,12 @@ class TestPackage(unittest.TestCase):
         self.assertIn("<screenshot type=\"default\">", component)
 
     def test_installed_program_runs_and_plays(self):
+        # The install's folders are made read-only in a mount namespace of the
+        # program's own. Inside a chroot (whose root is no mount point) no such
+        # namespace can be had; a real machine, and CI, always can.
+        probe = run("unshare", "-m", "true")
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace here: " + probe.stderr.strip())
         buses = e.Buses()
         self.addCleanup(buses.close)
         sound = e.SoundServer()
