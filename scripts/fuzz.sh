@@ -2,8 +2,8 @@
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer and the address and
 # undefined behaviour sanitizers into build-fuzz/: the core library's own
 # sources and the targets alone (the project's AURILO_FUZZ option). Runs each
-# target once over its seed inputs (fuzz/corpus/<target>/), then fuzzes each
-# for FUZZ_SECONDS seconds (default 60; 0 only runs the seeds). The inputs the
+# target once over its starting inputs (fuzz/corpus/<target>/), then fuzzes each
+# for FUZZ_SECONDS seconds (default 60; 0 only runs the starting inputs). The inputs the
 # fuzzer finds go to a scratch copy of the corpus under build-fuzz/, never
 # into the tree.
 # Exits non-zero on any crash, leak, sanitizer report, failed check or hang,
@@ -86,7 +86,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$artifacts" "$corpus"
     cp -R "$seeds/." "$corpus/"
 
-    echo "== fuzz_$target: the seed inputs"
+    echo "== fuzz_$target: the starting inputs"
     mapfile -t files < <(find "$seeds" -type f | sort)
     if ! "$binary" -rss_limit_mb=2048 -timeout=25 "${files[@]}" >"$work/seeds.log" 2>&1; then
         report "$target" "$work/seeds.log" \

@@ -17,7 +17,7 @@ constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 
 // The track's id: an object path of the program's own, a new one for every
-// play request. The specification's NoTrack when nothing plays.
+// play request. MPRIS's own NoTrack path when nothing plays.
 QDBusObjectPath trackId(quint64 number)
 {
     if (number == 0)

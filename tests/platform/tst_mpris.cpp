@@ -242,10 +242,15 @@ private slots:
         const QVariantMap metadata =
             qdbus_cast<QVariantMap>(changes.seen.last().value(QStringLiteral("Metadata")));
         QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("春晓"));
-        // Nothing changed, nothing said.
+        // Nothing changed, nothing said: the next announcement is the next
+        // change's (the bus keeps their order).
         mpris.update();
-        QTest::qWait(200);
-        QCOMPARE(int(changes.seen.size()), before + 1);
+        host.m_track = {3, QStringLiteral("登鹳雀楼"), QStringLiteral("唐诗"), QString()};
+        mpris.update();
+        QTRY_COMPARE(int(changes.seen.size()), before + 2);
+        const QVariantMap next =
+            qdbus_cast<QVariantMap>(changes.seen.at(before + 1).value(QStringLiteral("Metadata")));
+        QCOMPARE(next.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("登鹳雀楼"));
     }
 
     void volumeFromTheDesktop_data()

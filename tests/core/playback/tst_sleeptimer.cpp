@@ -24,8 +24,12 @@ private slots:
         QCOMPARE(expired.count(), 1);
         QVERIFY(!timer.isActive());
         QCOMPARE(timer.minutes(), 0);
-        // Once: nothing more comes without a new start.
-        QTest::qWait(100);
+        // Once: nothing more comes without a new start, not even in the time
+        // a second timer of the same minutes takes to run out.
+        SleepTimer later(10ms);
+        QSignalSpy laterExpired(&later, &SleepTimer::expired);
+        later.start(3);
+        QVERIFY(laterExpired.wait(5000));
         QCOMPARE(expired.count(), 1);
     }
 
